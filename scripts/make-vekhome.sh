@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Prepares build/vekhome: the video driver and the fonts, ready for the manager.
+#   make-vekhome.sh BUILD_DIR [divovevo options]
+set -euo pipefail
+build=$1; shift
+home="$build/vekhome"
+mkdir -p "$home"
+if [ -x "$build/bin/fontgen" ]; then
+  "$build/bin/fontgen" --out "$home"
+fi
+(cd "$home" && "$build/bin/divovevo" "$@")

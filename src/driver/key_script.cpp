@@ -1,0 +1,154 @@
+#include "driver/key_script.h"
+
+#include <cctype>
+#include <cstring>
+#include <strings.h>
+
+#include "platform/bios.h"
+#include "platform/pc_keyboard.h"
+
+namespace {
+
+struct NamedKey {
+    const char* name;
+    PcKey key;
+};
+
+constexpr NamedKey NAMED_KEYS[] = {
+    {"Enter", {0x1C, false}},  {"Esc", {0x01, false}},    {"Tab", {0x0F, false}},
+    {"Space", {0x39, false}},  {"Backspace", {0x0E, false}}, {"Up", {0x48, true}},
+    {"Down", {0x50, true}},    {"Left", {0x4B, true}},    {"Right", {0x4D, true}},
+    {"Home", {0x47, true}},    {"End", {0x4F, true}},     {"PgUp", {0x49, true}},
+    {"PgDn", {0x51, true}},    {"Ins", {0x52, true}},     {"Del", {0x53, true}},
+    {"F1", {0x3B, false}},     {"F2", {0x3C, false}},     {"F3", {0x3D, false}},
+    {"F4", {0x3E, false}},     {"F5", {0x3F, false}},     {"F6", {0x40, false}},
+    {"F7", {0x41, false}},     {"F8", {0x42, false}},     {"F9", {0x43, false}},
+    {"F10", {0x44, false}},    {"KP0", {0x52, false}},    {"KP1", {0x4F, false}},
+    {"KP2", {0x50, false}},    {"KP3", {0x51, false}},    {"KP4", {0x4B, false}},
+    {"KP5", {0x4C, false}},    {"KP6", {0x4D, false}},    {"KP7", {0x47, false}},
+    {"KP8", {0x48, false}},    {"KP9", {0x49, false}},    {"KP.", {0x53, false}},
+    {"KP/", {0x35, true}},     {"KP*", {0x37, false}},    {"KP-", {0x4A, false}},
+    {"KP+", {0x4E, false}},    {"KPEnter", {0x1C, true}},
+};
+
+bool take_prefix(std::string& t, const char* prefix) {
+    size_t n = std::strlen(prefix);
+    if (t.size() > n && strncasecmp(t.c_str(), prefix, n) == 0) {
+        t.erase(0, n);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool parse_key_token(const std::string& token, ScriptStep* step) {
+    std::string t = token;
+    uint8_t mods = 0;
+    for (bool more = true; more;) {
+        more = false;
+        if (take_prefix(t, "Shift-")) mods |= SHIFT_FLAG_LEFT_SHIFT, more = true;
+        if (take_prefix(t, "Ctrl-")) mods |= SHIFT_FLAG_CTRL, more = true;
+        if (take_prefix(t, "Alt-")) mods |= SHIFT_FLAG_ALT, more = true;
+    }
+    step->kind = ScriptStep::Kind::key;
+    step->token = token;
+    uint8_t flags = SHIFT_FLAG_NUM_LOCK | mods;
+
+    // The Korean keyboard's Hangul key reads as Shift-Space.
+    if (strcasecmp(t.c_str(), "Hangul") == 0 && mods == 0) {
+        step->word = 0x3920;
+        step->flags = flags | SHIFT_FLAG_LEFT_SHIFT;
+        return true;
+    }
+    // Alt with keypad digits types the character of that code when Alt is let go.
+    if (mods == SHIFT_FLAG_ALT && t.size() > 2 && strncasecmp(t.c_str(), "KP", 2) == 0 &&
+        t.find_first_not_of("0123456789", 2) == std::string::npos) {
+        unsigned value = 0;
+        for (size_t i = 2; i < t.size(); ++i) value = (value * 10 + unsigned(t[i] - '0')) & 0xFF;
+        step->word = uint16_t(value);
+        step->flags = SHIFT_FLAG_NUM_LOCK;
+        return true;
+    }
+    PcKey key{};
+    bool found = false;
+    for (const NamedKey& k : NAMED_KEYS)
+        if (strcasecmp(k.name, t.c_str()) == 0) key = k.key, found = true;
+    if (!found && t.size() == 1) {
+        char c = t[0];
+        bool shift = false;
+        if (mods & (SHIFT_FLAG_CTRL | SHIFT_FLAG_ALT)) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (c > 32 && c < 127 && pc_key_for_char(c, &key, &shift)) {
+            found = true;
+            if (shift) flags |= SHIFT_FLAG_LEFT_SHIFT;
+        }
+    }
+    if (!found) return false;
+    step->flags = flags;
+    return pc_key_word(key, flags, &step->word);
+}
+
+bool parse_key_script(const std::string& text, std::vector<ScriptStep>* steps, std::string* error) {
+    size_t i = 0;
+    int line = 1;
+    auto fail = [&](const std::string& what) {
+        *error = "key script line " + std::to_string(line) + ": " + what;
+        return false;
+    };
+    while (i < text.size()) {
+        char c = text[i];
+        if (c == '\n') {
+            ++line, ++i;
+            continue;
+        }
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+            continue;
+        }
+        // A comment: '#' where a line's first token starts.
+        size_t line_start = text.rfind('\n', i);
+        line_start = line_start == std::string::npos ? 0 : line_start + 1;
+        if (c == '#' && text.find_first_not_of(" \t\r", line_start) == i) {
+            while (i < text.size() && text[i] != '\n') ++i;
+            continue;
+        }
+        if (c == '"') {
+            size_t j = i + 1;
+            std::string typed;
+            while (j < text.size() && text[j] != '"') {
+                if (text[j] == '\\' && j + 1 < text.size()) ++j;
+                if (text[j] == '\n') return fail("unterminated quoted text");
+                typed += text[j++];
+            }
+            if (j >= text.size()) return fail("unterminated quoted text");
+            for (char t : typed) {
+                PcKey key;
+                bool shift = false;
+                ScriptStep s;
+                s.token = std::string(1, t);
+                if (!pc_key_for_char(t, &key, &shift))
+                    return fail("no key types the character '" + std::string(1, t) + "' in quoted text");
+                s.flags = uint8_t(SHIFT_FLAG_NUM_LOCK | (shift ? SHIFT_FLAG_LEFT_SHIFT : 0));
+                pc_key_word(key, s.flags, &s.word);
+                steps->push_back(s);
+            }
+            i = j + 1;
+            continue;
+        }
+        size_t j = i;
+        while (j < text.size() && !std::isspace(static_cast<unsigned char>(text[j]))) ++j;
+        std::string token = text.substr(i, j - i);
+        i = j;
+        ScriptStep s;
+        if (token.rfind("snap:", 0) == 0) {
+            if (token.size() == 5) return fail("snap: needs a file name");
+            s.kind = ScriptStep::Kind::snap;
+            s.file = token.substr(5);
+            s.token = token;
+        } else if (!parse_key_token(token, &s)) {
+            return fail("unknown key '" + token + "'");
+        }
+        steps->push_back(s);
+    }
+    return true;
+}

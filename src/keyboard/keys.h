@@ -1,0 +1,41 @@
+// Key reading: BIOS key words become KeyCodes in the current-key variables.
+//
+// KeyCode: the character byte of the key word, or 1000 + the scan code when that byte is 0
+// (F2 = 1060, Alt-X = 1045, Up = 1072).
+#pragma once
+
+#include <cstdint>
+
+extern uint16_t raw_key;       // the key word as read (or replayed)
+extern uint16_t key_code;      // its KeyCode
+extern uint16_t key_char;      // the character byte, or the scan code when that byte is 0
+extern uint16_t key_extended;  // 1 when the character byte was 0
+extern uint16_t command_key;   // set by classify_command_key
+
+// Key codes the program names.
+enum : uint16_t {
+    KEY_CTRL_A = 1, KEY_CTRL_C = 3, KEY_CTRL_D = 4, KEY_CTRL_E = 5, KEY_CTRL_F = 6,
+    KEY_CTRL_G = 7, KEY_BACKSPACE = 8, KEY_TAB = 9, KEY_CTRL_K = 11, KEY_ENTER = 13,
+    KEY_CTRL_N = 14, KEY_CTRL_R = 18, KEY_CTRL_S = 19, KEY_CTRL_X = 24, KEY_CTRL_Y = 25,
+    KEY_ESC = 27, KEY_SPACE = 32,
+    KEY_ALT_X = 1045, KEY_F1 = 1059, KEY_F2 = 1060, KEY_F3 = 1061, KEY_F4 = 1062,
+    KEY_F5 = 1063, KEY_F10 = 1068, KEY_HOME = 1071, KEY_UP = 1072, KEY_PGUP = 1073,
+    KEY_LEFT = 1075, KEY_RIGHT = 1077, KEY_END = 1079, KEY_DOWN = 1080, KEY_PGDN = 1081,
+    KEY_INS = 1082, KEY_DEL = 1083,
+};
+
+// 1 when a key waits (it stays waiting); never blocks.
+uint16_t key_available();
+// Waits for the next key and sets raw_key, key_code, key_char and key_extended.
+void get_key();
+// Sets command_key (1 for the 20 command keys) from key_code and returns it.
+uint16_t classify_command_key();
+// 1 when a Shift key is held for the current key.
+uint16_t shift_pressed();
+
+// Sets the current-key variables from a key word by the KeyCode rule; for the Parts that take
+// a key word from the BIOS buffer themselves.
+void set_current_key(uint16_t word);
+
+// Back to the start state, for tests.
+void keys_reset();

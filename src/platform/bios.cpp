@@ -1,0 +1,106 @@
+#include "platform/bios.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// The real BIOS buffer holds 15 key words; ours is a little more generous.
+constexpr int BUFFER_SLOTS = 32;
+
+struct Bios {
+    uint16_t buffer[BUFFER_SLOTS] = {};
+    int head = 0;
+    int count = 0;
+    uint8_t flags = SHIFT_FLAG_NUM_LOCK;
+    uint16_t equipment = 0x0001 | (1u << 6);  // two floppy drives, as most PCs of the time
+    BiosInputSource* source = nullptr;
+    uint32_t (*tick_override)() = nullptr;
+};
+
+Bios& bios() {
+    static Bios b;
+    return b;
+}
+
+const auto boot_time = std::chrono::steady_clock::now();
+
+uint32_t clock_ticks() {
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                    boot_time)
+                  .count();
+    // The PIT runs at 1,193,182 Hz and the BIOS counts every 65,536th period.
+    return uint32_t((uint64_t(us) * 1193182u) / (65536ull * 1000000ull));
+}
+
+}  // namespace
+
+void bios_set_input_source(BiosInputSource* source) { bios().source = source; }
+BiosInputSource* bios_input_source() { return bios().source; }
+
+bool bios_key_peek(uint16_t* word) {
+    Bios& b = bios();
+    if (b.count == 0) {
+        if (b.source)
+            b.source->wait_for_input();
+        else
+            bios_wait_next_tick();
+    }
+    if (b.count == 0) return false;
+    if (word) *word = b.buffer[b.head];
+    return true;
+}
+
+uint16_t bios_key_read() {
+    Bios& b = bios();
+    while (!bios_key_peek(nullptr)) {
+    }
+    uint16_t word = b.buffer[b.head];
+    b.head = (b.head + 1) % BUFFER_SLOTS;
+    --b.count;
+    return word;
+}
+
+void bios_key_push(uint16_t word) {
+    Bios& b = bios();
+    if (b.count == BUFFER_SLOTS) return;
+    b.buffer[(b.head + b.count) % BUFFER_SLOTS] = word;
+    ++b.count;
+}
+
+bool bios_key_buffer_full() { return bios().count == BUFFER_SLOTS; }
+
+void bios_key_buffer_clear() {
+    bios().head = 0;
+    bios().count = 0;
+}
+
+uint8_t bios_shift_flags() { return bios().flags; }
+void bios_set_shift_flags(uint8_t flags) { bios().flags = flags; }
+
+uint32_t bios_ticks() {
+    Bios& b = bios();
+    return b.tick_override ? b.tick_override() : clock_ticks();
+}
+
+void bios_wait_next_tick() {
+    Bios& b = bios();
+    if (b.tick_override) return;
+    uint32_t now = clock_ticks();
+    while (clock_ticks() == now) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+void bios_set_tick_override(uint32_t (*ticks)()) { bios().tick_override = ticks; }
+
+uint16_t bios_equipment_word() { return bios().equipment; }
+void bios_set_equipment_word(uint16_t word) { bios().equipment = word; }
+
+void bios_reset() {
+    Bios& b = bios();
+    b.head = 0;
+    b.count = 0;
+    b.flags = SHIFT_FLAG_NUM_LOCK;
+    b.equipment = 0x0001 | (1u << 6);
+    b.source = nullptr;
+    b.tick_override = nullptr;
+}

@@ -1,0 +1,60 @@
+// The BIOS services of the substitute PC: the keyboard buffer of key words (scan code in the
+// high byte, character byte in the low byte), the keyboard flags byte, the timer tick count and
+// the equipment word.
+//
+// Key words reach the buffer from a back end (a window, a key script, a terminal) through an
+// input source. A look at an empty buffer lets the source wait for its next event or the next
+// timer tick, so that a program polling for a key never burns a core.
+#pragma once
+
+#include <cstdint>
+
+// Bits of the keyboard flags byte (BIOS data area 0040h:0017h).
+enum : uint8_t {
+    SHIFT_FLAG_RIGHT_SHIFT = 0x01,
+    SHIFT_FLAG_LEFT_SHIFT = 0x02,
+    SHIFT_FLAG_CTRL = 0x04,
+    SHIFT_FLAG_ALT = 0x08,
+    SHIFT_FLAG_SCROLL_LOCK = 0x10,
+    SHIFT_FLAG_NUM_LOCK = 0x20,
+    SHIFT_FLAG_CAPS_LOCK = 0x40,
+    SHIFT_FLAG_INSERT = 0x80,
+};
+
+// Something that produces key words: asked for input when the buffer is found empty.
+class BiosInputSource {
+public:
+    virtual ~BiosInputSource() = default;
+    // Deliver pending events into the buffer; when there are none, wait until one arrives or
+    // until the next timer tick, whichever is first.
+    virtual void wait_for_input() = 0;
+};
+
+void bios_set_input_source(BiosInputSource* source);
+BiosInputSource* bios_input_source();
+
+// INT 16h function 1: the waiting key word, left in the buffer; false when none waits.
+bool bios_key_peek(uint16_t* word);
+// INT 16h function 0: removes and returns the next key word, waiting for one if need be.
+uint16_t bios_key_read();
+// What the keyboard interrupt does: appends a key word (dropped when the buffer is full).
+void bios_key_push(uint16_t word);
+bool bios_key_buffer_full();
+void bios_key_buffer_clear();
+
+uint8_t bios_shift_flags();
+void bios_set_shift_flags(uint8_t flags);
+
+// The 32-bit tick count at 0040h:006Ch: about 18.2 ticks a second, from the monotonic clock.
+uint32_t bios_ticks();
+// Sleep until the tick count has advanced (used by sources that have nothing else to wait on).
+void bios_wait_next_tick();
+// For tests: a tick count of their own (nullptr returns to the clock).
+void bios_set_tick_override(uint32_t (*ticks)());
+
+// INT 11h. Bits 6-7 hold the number of floppy drives less one when bit 0 is set.
+uint16_t bios_equipment_word();
+void bios_set_equipment_word(uint16_t word);
+
+// Back to power-on state: empty buffer, flags with Num Lock on, no source.
+void bios_reset();

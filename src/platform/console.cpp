@@ -1,0 +1,15 @@
+#include "platform/console.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+void console_clear() {
+    if (isatty(STDOUT_FILENO)) std::fputs("\x1b[H\x1b[2J", stdout);
+    std::fflush(stdout);
+}
+
+void console_write_line(const char* text) {
+    std::fputs(text, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}

@@ -1,0 +1,177 @@
+#include "platform/dos_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos_paths.h"
+
+int dos_errno = 0;
+DosFaults dos_faults;
+
+namespace {
+
+// DOS hands out handles from 5 on; 0-4 are the standard devices.
+constexpr DosHandle FIRST_HANDLE = 5;
+constexpr DosHandle LAST_HANDLE = 255;
+
+std::map<DosHandle, int>& handles() {
+    static std::map<DosHandle, int> h;
+    return h;
+}
+
+bool fail(int error) {
+    dos_errno = error;
+    errno = error;
+    return false;
+}
+
+DosHandle add_handle(int fd) {
+    for (DosHandle h = FIRST_HANDLE; h <= LAST_HANDLE; ++h) {
+        if (!handles().count(h)) {
+            handles()[h] = fd;
+            return h;
+        }
+    }
+    close(fd);
+    fail(EMFILE);
+    return DOS_NO_HANDLE;
+}
+
+int host_fd(DosHandle h) {
+    auto it = handles().find(h);
+    if (it == handles().end()) {
+        fail(EBADF);
+        return -1;
+    }
+    return it->second;
+}
+
+// Takes n bytes from a fault budget; false when the budget runs out first.
+bool spend(int32_t& budget, uint32_t n) {
+    if (budget < 0) return true;
+    if (uint32_t(budget) < n) {
+        budget = 0;
+        return false;
+    }
+    budget -= int32_t(n);
+    return true;
+}
+
+}  // namespace
+
+const char* dos_error_text(int error) { return std::strerror(error); }
+
+DosHandle dos_open_read(const char* path) {
+    DosResolved r = dos_resolve(path);
+    if (!r.ok) return fail(r.error), DOS_NO_HANDLE;
+    struct stat st;
+    if (stat(r.host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(EACCES), DOS_NO_HANDLE;
+    int fd = open(r.host_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(errno), DOS_NO_HANDLE;
+    return add_handle(fd);
+}
+
+DosHandle dos_create(const char* path, uint16_t attribute) {
+    DosResolved r = dos_resolve(path, true);
+    if (!r.ok) return fail(r.error), DOS_NO_HANDLE;
+    mode_t mode = (attribute & DOS_ATTR_READ_ONLY) ? 0444 : 0666;
+    int fd = open(r.host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) return fail(errno), DOS_NO_HANDLE;
+    return add_handle(fd);
+}
+
+int32_t dos_read(DosHandle h, void* buffer, uint16_t count) {
+    int fd = host_fd(h);
+    if (fd < 0) return -1;
+    if (!spend(dos_faults.read_budget, count)) return fail(EIO), -1;
+    size_t done = 0;
+    auto* out = static_cast<uint8_t*>(buffer);
+    while (done < count) {
+        ssize_t n = read(fd, out + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno), -1;
+        }
+        if (n == 0) break;
+        done += size_t(n);
+    }
+    return int32_t(done);
+}
+
+int32_t dos_write(DosHandle h, const void* buffer, uint16_t count) {
+    int fd = host_fd(h);
+    if (fd < 0) return -1;
+    if (!spend(dos_faults.write_budget, count)) return fail(ENOSPC), -1;
+    size_t done = 0;
+    auto* in = static_cast<const uint8_t*>(buffer);
+    while (done < count) {
+        ssize_t n = write(fd, in + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno), -1;
+        }
+        done += size_t(n);
+    }
+    return int32_t(done);
+}
+
+bool dos_commit(DosHandle h) {
+    int fd = host_fd(h);
+    if (fd < 0) return false;
+    if (fsync(fd) != 0) return fail(errno);
+    return true;
+}
+
+bool dos_close(DosHandle h) {
+    int fd = host_fd(h);
+    if (fd < 0) return false;
+    handles().erase(h);
+    if (close(fd) != 0) return fail(errno);
+    return true;
+}
+
+int32_t dos_file_length(DosHandle h) {
+    int fd = host_fd(h);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0) return fail(errno), -1;
+    return int32_t(st.st_size);
+}
+
+bool dos_exists(const char* path) {
+    DosResolved r = dos_resolve(path);
+    return r.ok && r.exists;
+}
+
+bool dos_delete(const char* path) {
+    DosResolved r = dos_resolve(path);
+    if (!r.ok) return fail(r.error);
+    struct stat st;
+    if (stat(r.host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(EACCES);
+    if (unlink(r.host_path.c_str()) != 0) return fail(errno);
+    return true;
+}
+
+bool dos_rename(const char* from, const char* to) {
+    DosResolved a = dos_resolve(from);
+    if (!a.ok) return fail(a.error);
+    DosResolved b = dos_resolve(to, true);
+    if (!b.ok) return fail(b.error);
+    if (a.drive != b.drive) return fail(EXDEV);
+    if (std::rename(a.host_path.c_str(), b.host_path.c_str()) != 0) return fail(errno);
+    return true;
+}
+
+int dos_open_handle_count() { return int(handles().size()); }
+
+void dos_files_reset() {
+    for (auto& [h, fd] : handles()) close(fd);
+    handles().clear();
+    dos_faults = DosFaults{};
+    dos_errno = 0;
+}

@@ -1,0 +1,106 @@
+#include "platform/far_memory.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <vector>
+
+namespace {
+
+// One megabyte plus the 64 KiB that segment:offset can reach beyond it.
+constexpr uint32_t ARENA_SIZE = 0x110000;
+
+struct Arena {
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(ARENA_SIZE, 0);
+    uint32_t heap_size = FAR_DEFAULT_SIZE;
+    bool configured = false;
+    std::map<uint32_t, uint32_t> used;  // linear start -> size (rounded to 4)
+};
+
+Arena& arena() {
+    static Arena a;
+    return a;
+}
+
+void configure_from_environment(Arena& a) {
+    if (a.configured) return;
+    a.configured = true;
+    if (const char* text = std::getenv("VEK_CONV_MEMORY")) {
+        char* end = nullptr;
+        unsigned long value = std::strtoul(text, &end, 0);
+        if (end != text && value <= FAR_DEFAULT_SIZE) a.heap_size = uint32_t(value);
+    }
+}
+
+}  // namespace
+
+FarPtr FarPtr::from_linear(uint32_t lin) {
+    return FarPtr{uint16_t(lin & 15), uint16_t(lin >> 4)};
+}
+
+FarPtr FarPtr::advanced(uint32_t n) const { return from_linear(linear() + n); }
+
+void far_memory_reset(uint32_t heap_size) {
+    Arena& a = arena();
+    std::fill(a.bytes.begin(), a.bytes.end(), 0);
+    a.used.clear();
+    a.heap_size = heap_size > FAR_DEFAULT_SIZE ? FAR_DEFAULT_SIZE : heap_size;
+    a.configured = true;
+}
+
+FarPtr far_alloc(uint32_t size) {
+    Arena& a = arena();
+    configure_from_environment(a);
+    if (size == 0) size = 1;
+    uint32_t need = (size + 3) & ~3u;
+    uint32_t limit = FAR_HEAP_BASE + a.heap_size;
+    uint32_t candidate = FAR_HEAP_BASE;
+    for (auto [start, length] : a.used) {
+        if (candidate + need <= start) break;
+        candidate = start + length;
+    }
+    if (candidate + need > limit) return FarPtr{};
+    a.used[candidate] = need;
+    return FarPtr::from_linear(candidate);
+}
+
+void far_free(FarPtr block) { arena().used.erase(block.linear()); }
+
+uint32_t far_largest_free() {
+    Arena& a = arena();
+    configure_from_environment(a);
+    uint32_t limit = FAR_HEAP_BASE + a.heap_size;
+    uint32_t best = 0, cursor = FAR_HEAP_BASE;
+    for (auto [start, length] : a.used) {
+        if (start > cursor && start - cursor > best) best = start - cursor;
+        cursor = start + length;
+    }
+    if (limit > cursor && limit - cursor > best) best = limit - cursor;
+    return best;
+}
+
+uint8_t* far_bytes(FarPtr p, uint32_t len) {
+    uint32_t lin = p.linear();
+    if (lin > ARENA_SIZE || len > ARENA_SIZE - lin) return nullptr;
+    return arena().bytes.data() + lin;
+}
+
+uint16_t far_read16(FarPtr p) {
+    const uint8_t* b = far_bytes(p, 2);
+    return b ? uint16_t(b[0] | (b[1] << 8)) : 0;
+}
+
+void far_write16(FarPtr p, uint16_t value) {
+    if (uint8_t* b = far_bytes(p, 2)) {
+        b[0] = uint8_t(value & 0xFF);
+        b[1] = uint8_t(value >> 8);
+    }
+}
+
+FarPtr far_read_ptr(FarPtr p) { return FarPtr{far_read16(p), far_read16(p.advanced(2))}; }
+
+void far_write_ptr(FarPtr p, FarPtr value) {
+    far_write16(p, value.offset);
+    far_write16(p.advanced(2), value.segment);
+}

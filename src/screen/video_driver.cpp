@@ -1,0 +1,65 @@
+#include "screen/video_driver.h"
+
+#include "platform/dos_files.h"
+
+VideoDriver video_driver;
+uint16_t last_col = 0, last_row = 0, center_col = 0, center_row = 0;
+
+// idle_hook lives in the program's code, below the memory the allocator hands out.
+const FarPtr IDLE_HOOK_ADDRESS{0x0010, 0x0800};
+
+namespace {
+
+// The load block: 256 bytes below the image and 16 more to absorb the paragraph rounding.
+constexpr uint32_t LOAD_BLOCK_EXTRA = 272;
+
+FarPtr image_at(uint16_t offset) { return FarPtr{offset, video_driver.load_paragraph}; }
+
+}  // namespace
+
+uint16_t load_video_driver(const char* file_name) {
+    VideoDriver& d = video_driver;
+    d.hangul_glyph_table = far_alloc(HANGUL_GLYPH_TABLE_SIZE);
+    if (d.hangul_glyph_table.is_null()) return 0;
+    d.english_font_buffer = far_alloc(ENGLISH_FONT_BUFFER_SIZE);
+    if (d.english_font_buffer.is_null()) return 0;
+    d.symbol_font_buffer = far_alloc(SYMBOL_FONT_BUFFER_SIZE);
+    if (d.symbol_font_buffer.is_null()) return 0;
+
+    DosHandle file = dos_open_read(file_name);
+    if (file == DOS_NO_HANDLE) return 0;
+    int32_t length = dos_file_length(file);
+    // A file outside these bounds does not fit the header layout or one 64 KB segment.
+    if (length < int32_t(DRIVER_MIN_LENGTH) || length > int32_t(DRIVER_MAX_LENGTH)) {
+        dos_close(file);
+        return 0;
+    }
+    d.block = far_alloc(uint32_t(length) + LOAD_BLOCK_EXTRA);
+    if (d.block.is_null()) {
+        dos_close(file);
+        return 0;
+    }
+    d.load_paragraph = uint16_t(d.block.segment + d.block.offset / 16 + 1);
+    uint8_t* image = far_bytes(image_at(0x100), uint32_t(length));
+    int32_t got = image ? dos_read(file, image, uint16_t(length)) : -1;
+    dos_close(file);
+    if (got < 0) return 0;
+
+    last_col = far_read16(image_at(0x102));
+    last_row = far_read16(image_at(0x104));
+    center_col = last_col >> 1;
+    center_row = last_row >> 1;
+    d.attribute = image_at(0x106);
+    for (int slot = 0; slot < DRIVER_ENTRY_COUNT; ++slot)
+        d.entries[slot] = image_at(far_read16(image_at(uint16_t(0x116 + 2 * slot))));
+    far_write_ptr(image_at(0x152), d.hangul_glyph_table);
+    far_write_ptr(image_at(0x156), d.english_font_buffer);
+    far_write_ptr(image_at(0x15A), d.symbol_font_buffer);
+    far_write_ptr(image_at(0x15E), IDLE_HOOK_ADDRESS);
+    return 1;
+}
+
+void video_driver_reset() {
+    video_driver = VideoDriver{};
+    last_col = last_row = center_col = center_row = 0;
+}

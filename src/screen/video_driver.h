@@ -1,0 +1,36 @@
+// Loading vekvideo.drv: the three font buffers the driver draws from, the image, the screen
+// geometry, the entry table and the attribute word.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/far_memory.h"
+
+constexpr uint32_t HANGUL_GLYPH_TABLE_SIZE = 31616;
+constexpr uint32_t ENGLISH_FONT_BUFFER_SIZE = 4096;
+constexpr uint32_t SYMBOL_FONT_BUFFER_SIZE = 37696;
+constexpr uint32_t DRIVER_MIN_LENGTH = 0x62;
+constexpr uint32_t DRIVER_MAX_LENGTH = 65263;
+constexpr int DRIVER_ENTRY_COUNT = 17;
+
+struct VideoDriver {
+    FarPtr block;                 // the allocated block: file length + 272 bytes
+    uint16_t load_paragraph = 0;  // file byte 0 lies at load_paragraph:0100
+    FarPtr attribute;             // the attribute word, load_paragraph:0106
+    FarPtr entries[DRIVER_ENTRY_COUNT];
+    FarPtr hangul_glyph_table;
+    FarPtr english_font_buffer;
+    FarPtr symbol_font_buffer;
+};
+
+extern VideoDriver video_driver;
+extern uint16_t last_col, last_row, center_col, center_row;
+
+// Where the program's idle_hook routine lies; the loader hands it to the driver.
+extern const FarPtr IDLE_HOOK_ADDRESS;
+
+// 1 when the driver is loaded and wired, 0 on any failure (nothing is reported).
+uint16_t load_video_driver(const char* file_name);
+
+// Back to the unloaded state, for tests.
+void video_driver_reset();
