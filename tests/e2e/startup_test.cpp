@@ -1,0 +1,145 @@
+// The real vekfont started in a temporary directory: the start-up order, its failure texts and
+// exit statuses, and the headless key script that ends every run.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/machine.h"
+#include "support/run_program.h"
+
+namespace {
+
+const std::string BANNER = "VEK Doza Rivuruder Version 1.2\n\n";
+const std::string DRIVER_FAILURE =
+    "\nError in Loading 'VEKVIDEO.DRV'.\nPlease, run 'DIVOVEVO' for Making Video Driver.\n";
+
+void write_zeros(const TempDir& dir, const std::string& name, size_t n) {
+    dir.write(name, std::vector<uint8_t>(n, 0));
+}
+
+void make_driver(const TempDir& dir) {
+    ProgramResult r = run_program("divovevo", {"--backend", "headless"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+}
+
+// Every start-up file, with zero glyphs of the right lengths.
+void make_all_files(const TempDir& dir) {
+    make_driver(dir);
+    write_zeros(dir, "VEK.LIN", 320);
+    write_zeros(dir, "VEK.GRF", 37664);
+    write_zeros(dir, "VEK.ENG", 4096);
+    write_zeros(dir, "VEK.KOR", 12800);
+}
+
+}  // namespace
+
+TEST(Startup, WithoutDriverPrintsBannerAndDriverLines) {
+    TempDir dir;
+    ProgramResult r = run_program("vekfont", {}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, BANNER + DRIVER_FAILURE);
+}
+
+TEST(Startup, DriverOfImpossibleLengthIsRefused) {
+    for (size_t length : {size_t(97), size_t(65264)}) {
+        TempDir dir;
+        write_zeros(dir, "vekvideo.drv", length);
+        ProgramResult r = run_program("vekfont", {}, dir.path());
+        EXPECT_EQ(r.status, 0) << length;
+        EXPECT_EQ(r.out, BANNER + DRIVER_FAILURE) << length;
+    }
+}
+
+// The first missing or damaged file stops the start-up with its own line; later files are
+// not tried (a later missing file would otherwise change nothing in the output).
+TEST(Startup, FirstFailingFontNamesItself) {
+    struct Case {
+        const char* file;
+        size_t bad_length;  // 0: remove the file
+        const char* message;
+    } cases[] = {
+        {"VEK.LIN", 0, "Error In Reading 'VEK.LIN'."},
+        {"VEK.LIN", 321, "Error In Reading 'VEK.LIN'."},
+        {"VEK.GRF", 0, "Error In Reading 'VEK.GRF'."},
+        {"VEK.ENG", 2047, "Error In Reading 'VEK.ENG'."},
+        {"VEK.KOR", 12801, "Error In Reading 'VEK.KOR'."},
+        {"VEK.KOR", 0, "Error In Reading 'VEK.KOR'."},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        make_all_files(dir);
+        std::remove(dir.file(c.file).c_str());
+        if (c.bad_length) write_zeros(dir, c.file, c.bad_length);
+        ProgramResult r = run_program("vekfont", {}, dir.path(), {"VEK_KEYS=Alt-X y"});
+        EXPECT_EQ(r.status, 0) << c.file;
+        EXPECT_EQ(r.out, BANNER + c.message + "\n") << c.file;
+    }
+}
+
+TEST(Startup, TooLittleMemoryForTheWindowArea) {
+    TempDir dir;
+    make_all_files(dir);
+    // The driver and the three font buffers fit in 90,000 bytes, the 30,000-byte area does not.
+    ProgramResult r = run_program("vekfont", {}, dir.path(), {"VEK_CONV_MEMORY=90000"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, BANNER + "Not Enough Memeory.\n");
+    // Too little even for the font buffers: the driver cannot be loaded.
+    r = run_program("vekfont", {}, dir.path(), {"VEK_CONV_MEMORY=40000"});
+    EXPECT_EQ(r.out, BANNER + DRIVER_FAILURE);
+}
+
+TEST(Startup, LeavingPrintsBannerAgainWithStatusTen) {
+    TempDir dir;
+    make_all_files(dir);
+    ProgramResult r = run_program("vekfont", {}, dir.path(), {"VEK_KEYS=Alt-X y"});
+    EXPECT_EQ(r.status, 10) << r.err;
+    EXPECT_EQ(r.out, BANNER + BANNER);
+}
+
+TEST(Startup, KeyScriptThatRunsOutEndsTheRun) {
+    TempDir dir;
+    make_all_files(dir);
+    ProgramResult r = run_program("vekfont", {}, dir.path(), {"VEK_KEYS=Down Up", "VEK_SCREEN=end.png"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("key script ended"), std::string::npos);
+    EXPECT_FALSE(dir.read("end.png").empty());
+}
+
+TEST(Startup, KeyScriptFromFileWithBadTokenNamesIt) {
+    TempDir dir;
+    make_all_files(dir);
+    std::ofstream(dir.file("keys.txt")) << "# a comment line\nDown\nDown Ctrl-Fx\n";
+    ProgramResult r = run_program("vekfont", {}, dir.path(), {"VEK_KEYS=" + dir.file("keys.txt")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("'Ctrl-Fx'"), std::string::npos) << r.err;
+}
+
+TEST(Startup, SnapWritesTheScreenAsPng) {
+    TempDir dir;
+    make_all_files(dir);
+    ProgramResult r = run_program("vekfont", {}, dir.path(), {"VEK_KEYS=snap:shot.png Alt-X y"});
+    EXPECT_EQ(r.status, 10) << r.err;
+    std::vector<uint8_t> png = dir.read("shot.png");
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png[1], 'P');
+    EXPECT_EQ(png[2], 'N');
+    EXPECT_EQ(png[3], 'G');
+}
+
+TEST(Divovevo, WritesWhatItSaysAndRefusesBadArguments) {
+    TempDir dir;
+    ProgramResult r = run_program("divovevo", {"--backend", "window", "--rows", "30", "--scale", "3", "-o", "x.drv"},
+                                  dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("x.drv"), std::string::npos);
+    EXPECT_NE(r.out.find("80 x 30"), std::string::npos);
+    std::vector<uint8_t> image = dir.read("x.drv");
+    ASSERT_GE(image.size(), 0x62u);
+    EXPECT_EQ(image[2] | image[3] << 8, 79);
+    EXPECT_EQ(image[4] | image[5] << 8, 29);
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--rows", "26"}, {"--backend", "vga"},
+                                         {"--scale", "0"}, {"--bogus"}}) {
+        EXPECT_EQ(run_program("divovevo", bad, dir.path()).status, 2) << bad[0];
+    }
+}

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+#include "platform/dos_files.h"
+#include "platform/dos_paths.h"
+#include "support/machine.h"
+
+class DosFiles : public ::testing::Test {
+protected:
+    void SetUp() override { reset_machine(); }
+    void TearDown() override { reset_machine(); }
+    TempDir dir;
+};
+
+TEST_F(DosFiles, NamesAreFoundCaseInsensitivelyAndCreatedUpperCase) {
+    dir.write("vek.kor", {1, 2, 3});
+    DosHandle h = dos_open_read("VEK.KOR");
+    ASSERT_NE(h, DOS_NO_HANDLE);
+    EXPECT_EQ(dos_file_length(h), 3);
+    uint8_t buf[8];
+    EXPECT_EQ(dos_read(h, buf, 8), 3);
+    EXPECT_EQ(dos_read(h, buf, 8), 0);
+    EXPECT_TRUE(dos_close(h));
+    h = dos_create("vekfont.lib", DOS_ATTR_ARCHIVE);
+    ASSERT_NE(h, DOS_NO_HANDLE);
+    EXPECT_EQ(dos_write(h, "abc", 3), 3);
+    EXPECT_TRUE(dos_close(h));
+    EXPECT_EQ(dir.read("VEKFONT.LIB"), (std::vector<uint8_t>{'a', 'b', 'c'}));
+    EXPECT_EQ(dos_open_handle_count(), 0);
+}
+
+TEST_F(DosFiles, MissingFilesAndBadHandlesSetTheRuntimeError) {
+    EXPECT_EQ(dos_open_read("nothere.kor"), DOS_NO_HANDLE);
+    EXPECT_EQ(dos_errno, ENOENT);
+    EXPECT_STREQ(dos_error_text(dos_errno), "No such file or directory");
+    EXPECT_FALSE(dos_close(77));
+    EXPECT_EQ(dos_errno, EBADF);
+    EXPECT_FALSE(dos_exists("nothere.kor"));
+}
+
+TEST_F(DosFiles, NoPathLeadsOutsideTheMountedFolder) {
+    mkdir(dir.file("sub").c_str(), 0755);
+    dir.write("sub/inner.txt", {1});
+    dir.write("top.txt", {2});
+    EXPECT_TRUE(dos_exists("SUB\\INNER.TXT"));
+    EXPECT_TRUE(dos_exists("sub/../top.txt"));
+    EXPECT_TRUE(dos_exists("..\\..\\..\\top.txt"));  // '..' stops at the root of C:
+    EXPECT_FALSE(dos_exists("..\\etc\\passwd"));
+    EXPECT_TRUE(symlink("/etc", dir.file("etc").c_str()) == 0);
+    EXPECT_EQ(dos_open_read("ETC\\PASSWD"), DOS_NO_HANDLE);
+    EXPECT_EQ(dos_errno, EACCES);
+}
+
+TEST_F(DosFiles, InjectedFaultsFailReadsAndWrites) {
+    dir.write("a.bin", std::vector<uint8_t>(100, 7));
+    DosHandle h = dos_open_read("a.bin");
+    uint8_t buf[100];
+    dos_faults.read_budget = 50;
+    EXPECT_EQ(dos_read(h, buf, 40), 40);
+    EXPECT_EQ(dos_read(h, buf, 40), -1);
+    dos_close(h);
+    h = dos_create("b.bin", DOS_ATTR_ARCHIVE);
+    dos_faults.write_budget = 10;
+    EXPECT_EQ(dos_write(h, buf, 20), -1);
+    EXPECT_EQ(dos_errno, ENOSPC);
+    dos_close(h);
+}

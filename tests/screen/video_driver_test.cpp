@@ -1,0 +1,92 @@
+// Loading vekvideo.drv: geometry, the load paragraph, the entry table and the pointer slots.
+#include <gtest/gtest.h>
+
+#include "driver/image_format.h"
+#include "platform/far_memory.h"
+#include "screen/video_driver.h"
+#include "support/machine.h"
+
+namespace {
+
+std::vector<uint8_t> driver_image() {
+    drvimg::Settings s;
+    s.backend = drvimg::Backend::headless;
+    return drvimg::build(s);
+}
+
+}  // namespace
+
+class VideoDriverLoad : public ::testing::Test {
+protected:
+    void SetUp() override { reset_machine(); }
+    void TearDown() override { reset_machine(); }
+    TempDir dir;
+};
+
+TEST_F(VideoDriverLoad, CentreValuesComeFromTheHeader) {
+    std::vector<uint8_t> image = driver_image();
+    image[2] = 79, image[3] = 0, image[4] = 24, image[5] = 0;
+    dir.write("vekvideo.drv", image);
+    ASSERT_EQ(load_video_driver("vekvideo.drv"), 1);
+    EXPECT_EQ(last_col, 79);
+    EXPECT_EQ(last_row, 24);
+    EXPECT_EQ(center_col, 39);
+    EXPECT_EQ(center_row, 12);
+}
+
+// Whatever the allocator's alignment, the image starts at offset 0x100 of the first paragraph
+// boundary after the block's start.
+TEST_F(VideoDriverLoad, LoadParagraphLiesOneToSixteenBytesAfterTheBlock) {
+    std::vector<uint8_t> image = driver_image();
+    dir.write("vekvideo.drv", image);
+    for (uint32_t shift = 0; shift < 16; shift += 4) {
+        reset_machine();
+        if (shift) far_alloc(shift);  // moves every later block by shift bytes
+        ASSERT_EQ(load_video_driver("vekvideo.drv"), 1);
+        uint32_t block = video_driver.block.linear();
+        uint32_t paragraph = uint32_t(video_driver.load_paragraph) * 16;
+        EXPECT_GE(paragraph - block, 1u) << shift;
+        EXPECT_LE(paragraph - block, 16u) << shift;
+        const uint8_t* loaded = far_bytes(FarPtr{0x100, video_driver.load_paragraph}, 0x52);
+        EXPECT_TRUE(std::equal(image.begin(), image.begin() + 0x52, loaded)) << shift;
+        EXPECT_EQ(video_driver.attribute, (FarPtr{0x106, video_driver.load_paragraph}));
+    }
+}
+
+TEST_F(VideoDriverLoad, EntryTableAndPointerSlotsWhateverTheFileHeld) {
+    std::vector<uint8_t> image = driver_image();
+    std::fill(image.begin() + 0x52, image.begin() + 0x62, 0xEE);
+    dir.write("vekvideo.drv", image);
+    ASSERT_EQ(load_video_driver("vekvideo.drv"), 1);
+    uint16_t seg = video_driver.load_paragraph;
+    for (int slot = 0; slot < DRIVER_ENTRY_COUNT; ++slot) {
+        uint16_t offset = uint16_t(image[0x16 + 2 * slot] | image[0x17 + 2 * slot] << 8);
+        EXPECT_EQ(video_driver.entries[slot], (FarPtr{offset, seg})) << slot;
+    }
+    EXPECT_EQ(far_read_ptr(FarPtr{0x152, seg}), video_driver.hangul_glyph_table);
+    EXPECT_EQ(far_read_ptr(FarPtr{0x156, seg}), video_driver.english_font_buffer);
+    EXPECT_EQ(far_read_ptr(FarPtr{0x15A, seg}), video_driver.symbol_font_buffer);
+    EXPECT_EQ(far_read_ptr(FarPtr{0x15E, seg}), IDLE_HOOK_ADDRESS);
+}
+
+TEST_F(VideoDriverLoad, FailuresReturnZero) {
+    // Missing file: the font buffers were allocated first.
+    EXPECT_EQ(load_video_driver("vekvideo.drv"), 0);
+    EXPECT_FALSE(video_driver.symbol_font_buffer.is_null());
+    // Lengths that do not fit the header or one segment; the bounds themselves load.
+    for (size_t length : {size_t(0), size_t(97), size_t(65264)}) {
+        reset_machine();
+        dir.write("vekvideo.drv", std::vector<uint8_t>(length, 0));
+        EXPECT_EQ(load_video_driver("vekvideo.drv"), 0) << length;
+    }
+    for (size_t length : {size_t(98), size_t(65263)}) {
+        reset_machine();
+        dir.write("vekvideo.drv", std::vector<uint8_t>(length, 0));
+        EXPECT_EQ(load_video_driver("vekvideo.drv"), 1) << length;
+    }
+    // Not enough memory for the image after the buffers.
+    reset_machine();
+    far_memory_reset(31616 + 4096 + 37696 + 100);
+    dir.write("vekvideo.drv", driver_image());
+    EXPECT_EQ(load_video_driver("vekvideo.drv"), 0);
+}
