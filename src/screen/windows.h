@@ -18,3 +18,25 @@ void close_window();
 void close_plain_window();
 
 void windows_reset();
+
+// The packed record as it lies in the area: previous and image as far pointers (offset word,
+// then segment word), then left, top, right, bottom and a reserved 0 byte.
+constexpr uint16_t WINDOW_RECORD_SIZE = 13;
+enum : uint16_t {
+    WINDOW_RECORD_PREVIOUS = 0,
+    WINDOW_RECORD_IMAGE = 4,
+    WINDOW_RECORD_LEFT = 8,
+    WINDOW_RECORD_TOP = 9,
+    WINDOW_RECORD_RIGHT = 10,
+    WINDOW_RECORD_BOTTOM = 11,
+    WINDOW_RECORD_RESERVED = 12,
+};
+
+struct WindowRecord {
+    FarPtr previous;
+    FarPtr image;
+    uint8_t left = 0, top = 0, right = 0, bottom = 0, reserved = 0;
+};
+
+// The record at p, field by field.
+WindowRecord read_window_record(FarPtr p);

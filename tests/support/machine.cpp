@@ -17,6 +17,7 @@
 #include "platform/dos_files.h"
 #include "platform/dos_paths.h"
 #include "platform/far_memory.h"
+#include "screen/attr_stack.h"
 #include "screen/driver_calls.h"
 #include "screen/video_driver.h"
 #include "screen/windows.h"
@@ -65,6 +66,7 @@ void reset_machine() {
     dos_paths_reset();
     video_driver_reset();
     windows_reset();
+    attr_stack_reset();
     keys_reset();
     main_screen_reset();
 }
