@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr auto ANY_KEY_PROMPT = to_johab("아무 글쇠나 눌러 주세요.");
-constexpr auto YES_NO_BUTTONS = to_johab("예      아니요");
-
 // put_text_centered cuts its text in place, so the callers' constant texts are copied into a
 // buffer of the most a text may hold (255 bytes and the NUL).
 struct TextCopy {

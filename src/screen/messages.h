@@ -3,6 +3,13 @@
 
 #include <cstdint>
 
+#include "screen/johab.h"
+
+// The prompt of wait_any_key and the button line of ask_yes_no (the two-byte 예, six spaces,
+// the three two-byte characters 아니요).
+inline constexpr auto ANY_KEY_PROMPT = to_johab("아무 글쇠나 눌러 주세요.");
+inline constexpr auto YES_NO_BUTTONS = to_johab("예      아니요");
+
 // Opens the message box and returns at once (the caller closes it with close_window).
 uint16_t open_message_window(const char* text);
 // Message box, waits for a key on the bottom-line prompt, closes.
