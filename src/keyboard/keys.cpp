@@ -1,6 +1,7 @@
 #include "keyboard/keys.h"
 
 #include "keyboard/input_mode.h"
+#include "keyboard/macros.h"
 #include "platform/bios.h"
 
 uint16_t raw_key = 0, key_code = 0, key_char = 0, key_extended = 0, command_key = 0;
@@ -14,9 +15,18 @@ constexpr uint16_t COMMAND_KEYS[] = {1017, 1018, 1021, 1023, 1024, 1025, 1033, 1
 
 }  // namespace
 
-uint16_t key_available() { return bios_key_peek(nullptr) ? 1 : 0; }
+// A playing macro always has a key; otherwise the peek, then the macro hot keys. This runs in
+// tight polling loops, so it does nothing more.
+uint16_t key_available() {
+    if (macro_playing == 1) return 1;
+    uint16_t word = 0;
+    uint16_t waiting = bios_key_peek(&word) ? 1 : 0;
+    return macro_check_hot_key(waiting, word);
+}
 
-void set_current_key(uint16_t word) {
+namespace {
+
+void apply_key_word(uint16_t word) {
     raw_key = word;
     uint8_t character = uint8_t(word & 0xFF), scan = uint8_t(word >> 8);
     if (character != 0) {
@@ -29,11 +39,31 @@ void set_current_key(uint16_t word) {
     }
 }
 
+}  // namespace
+
+void set_current_key(uint16_t word) {
+    apply_key_word(word);
+    macro_note_keyboard_key();
+}
+
 void get_key() {
-    // key_available lets the back end sleep until its next event, so this loop does not spin.
-    while (key_available() != 1) {
+    uint16_t word;
+    if (macro_playing == 1) {
+        word = macro_next_key();
+    } else {
+        // key_available lets the back end sleep until its next event, so this loop does not spin.
+        while (key_available() != 1) {
+        }
+        // A Shift+Alt+letter seen during the wait has started a playback: its first key.
+        if (macro_playing == 1) {
+            word = macro_next_key();
+        } else {
+            word = bios_key_read();
+            macro_note_keyboard_key();
+        }
     }
-    set_current_key(bios_key_read());
+    apply_key_word(word);
+    if (macro_recording == 1) macro_record_key(word);
 }
 
 uint16_t classify_command_key() {
@@ -44,11 +74,13 @@ uint16_t classify_command_key() {
 }
 
 uint16_t shift_pressed() {
-    return (bios_shift_flags() & (SHIFT_FLAG_LEFT_SHIFT | SHIFT_FLAG_RIGHT_SHIFT)) ? 1 : 0;
+    uint8_t flags = macro_shift_byte(bios_shift_flags());
+    return (flags & (SHIFT_FLAG_LEFT_SHIFT | SHIFT_FLAG_RIGHT_SHIFT)) ? 1 : 0;
 }
 
 void keys_reset() {
     raw_key = key_code = key_char = key_extended = command_key = 0;
     hangul_mode = 0;
     keyboard_layout = 0;
+    macros_reset();
 }

@@ -24,18 +24,21 @@ enum : uint16_t {
     KEY_INS = 1082, KEY_DEL = 1083,
 };
 
-// 1 when a key waits (it stays waiting); never blocks.
+// 1 when a key waits (it stays waiting); never blocks. 1 at once while a macro plays; a
+// waiting macro hot key is taken out of the buffer and acted on here (macros.h).
 uint16_t key_available();
-// Waits for the next key and sets raw_key, key_code, key_char and key_extended.
+// Waits for the next key and sets raw_key, key_code, key_char and key_extended. Hands out the
+// playing macro's keys instead of the keyboard's and appends each key to a running recording.
 void get_key();
 // Sets command_key (1 for the 20 command keys) from key_code and returns it.
 uint16_t classify_command_key();
-// 1 when a Shift key is held for the current key.
+// 1 when a Shift key is held for the current key: for a key a macro replayed, the Shift state
+// recorded with it; otherwise the flags byte at the moment of the call.
 uint16_t shift_pressed();
 
-// Sets the current-key variables from a key word by the KeyCode rule; for the Parts that take
-// a key word from the BIOS buffer themselves.
+// Sets the current-key variables from a key word by the KeyCode rule; for code that takes a
+// key word from the BIOS buffer itself (such a key is neither recorded nor replayed).
 void set_current_key(uint16_t word);
 
-// Back to the start state, for tests.
+// Back to the start state, macros included, for tests.
 void keys_reset();
