@@ -157,6 +157,17 @@ bool dos_delete(const char* path) {
     return true;
 }
 
+bool dos_get_attributes(const char* path, uint16_t* attributes) {
+    DosResolved r = dos_resolve(path);
+    if (!r.ok) return fail(r.error);
+    struct stat st;
+    if (stat(r.host_path.c_str(), &st) != 0) return fail(errno);
+    uint16_t a = S_ISDIR(st.st_mode) ? DOS_ATTR_DIRECTORY : DOS_ATTR_ARCHIVE;
+    if (!(st.st_mode & S_IWUSR)) a |= DOS_ATTR_READ_ONLY;
+    *attributes = a;
+    return true;
+}
+
 bool dos_rename(const char* from, const char* to) {
     DosResolved a = dos_resolve(from);
     if (!a.ok) return fail(a.error);

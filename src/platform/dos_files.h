@@ -32,6 +32,9 @@ int32_t dos_file_length(DosHandle h);
 // True when path names an existing file or directory.
 bool dos_exists(const char* path);
 bool dos_delete(const char* path);
+// The attributes of a file or directory (INT 21h function 43h): read-only when the host file
+// has no write permission for its owner, directory, archive for a file. False when missing.
+bool dos_get_attributes(const char* path, uint16_t* attributes);
 // Renames within one drive; replaces an existing target, as a commit of a new file needs.
 bool dos_rename(const char* from, const char* to);
 // Open handles, so that tests can check that a loader left none open.

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "app/command_loop.h"
 #include "app/main_screen.h"
 #include "app/startup.h"
 #include "driver/driver.h"
@@ -69,6 +70,7 @@ void reset_machine() {
     attr_stack_reset();
     keys_reset();
     main_screen_reset();
+    command_loop_reset();
 }
 
 bool load_test_driver(uint8_t rows) {
