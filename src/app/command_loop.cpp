@@ -1,10 +1,249 @@
 #include "app/command_loop.h"
 
-#include "keyboard/keys.h"
+#include <cstring>
 
-// A stand-in until the real loop lands: waits for Alt-X.
-void run_command_loop() {
-    do {
-        get_key();
-    } while (key_code != KEY_ALT_X);
+#include "app/font_library.h"
+#include "app/main_screen.h"
+#include "files/file_dialog.h"
+#include "fonts/english_fonts.h"
+#include "fonts/korean_font.h"
+#include "hangul/line_editor.h"
+#include "keyboard/input_mode.h"
+#include "keyboard/keys.h"
+#include "keyboard/tones.h"
+#include "platform/dos_files.h"
+#include "screen/driver_calls.h"
+#include "screen/johab.h"
+#include "screen/messages.h"
+#include "screen/text.h"
+#include "screen/windows.h"
+
+char current_file_name[13] = {};
+
+namespace {
+
+#define LOOP_TEXT(name, text)                 \
+    constexpr auto name##_J = to_johab(text); \
+    constexpr const char* name = name##_J.c_str();
+
+LOOP_TEXT(THREE_SET, "세벌식")
+LOOP_TEXT(TWO_SET, "두벌식")
+LOOP_TEXT(HANGUL_SAMPLE, "아름다운 한글")
+LOOP_TEXT(SAVING, " 목록을 저장합니다. ")
+LOOP_TEXT(ASK_LEAVE, " 작업을 마치시겠습니까? ")
+LOOP_TEXT(ASK_DELETE, " 목록에서 삭제 할까요? ")
+LOOP_TEXT(LIST_FULL, "자형 목록이 꽉찼습니다. 필요 없는 것을 지운 후 실행해 주세요.")
+LOOP_TEXT(ASK_FILE, "사용하실 자형의 이름을 써주세요.")
+LOOP_TEXT(NOT_HERE, "사용하실 자형은 '벡'이 들어있는 디렉토리에 있어야 합니다.")
+LOOP_TEXT(ASK_NAME, " 새로운 자형 명을 적어주십쇼. ")
+
+#undef LOOP_TEXT
+
+constexpr const char* ENGLISH_SAMPLE = "abcdefghijklm";
+constexpr uint16_t INFO_COL = 11;
+constexpr uint16_t PATH_SIZE = 80;
+constexpr uint16_t DISPLAY_NAME_MAX = 12;
+
+uint16_t count_of(uint16_t area) { return font_list().count[area]; }
+char* name_of(uint16_t area, uint16_t index) { return font_list().names[area][index]; }
+
+// The slot's file name, terminated even when a damaged library left no zero in its 13 bytes.
+void copy_slot_name(uint16_t area, uint16_t index, char* out) {
+    std::memcpy(out, name_of(area, index), FONT_NAME_SIZE - 1);
+    out[FONT_NAME_SIZE - 1] = 0;
 }
+
+uint16_t load_font_of(uint16_t area, const char* file_name) {
+    return area == 0 ? load_korean_font(file_name) : load_english_font(file_name);
+}
+
+void draw_information(uint16_t a, uint16_t s) {
+    drv_attribute = 0;
+    char name[FONT_NAME_SIZE];
+    copy_slot_name(a, s, name);
+    if (name[0] != 0) std::memcpy(current_file_name, name, FONT_NAME_SIZE);
+    put_text(INFO_COL, 20, "            ");
+    put_text(INFO_COL, 20, name);
+    put_text(INFO_COL, 21, keyboard_layout == 3 ? THREE_SET : TWO_SET);
+    put_text(INFO_COL, 22, HANGUL_SAMPLE);
+    put_text(INFO_COL, 23, ENGLISH_SAMPLE);
+}
+
+void invert_selection(uint16_t a) {
+    uint16_t r = uint16_t(list_views[a].cursor + 2);
+    drv_invert_region(list_areas[a].left, r, list_areas[a].right, r);
+}
+
+// Down and Page down stop at the free row, or at slot 59 of a full list.
+bool at_bottom(uint16_t s, uint16_t n) { return s == n || (s == FONT_SLOTS - 1 && n == FONT_SLOTS); }
+
+void insert_font(uint16_t a, uint16_t s) {
+    if (count_of(a) == FONT_SLOTS) {
+        show_message(LIST_FULL);
+        return;
+    }
+    char path[PATH_SIZE] = {};
+    std::strcpy(path, a == 0 ? "*.KOR" : "*.ENG");
+    if (edit_file_name(ASK_FILE, path, PATH_SIZE - 1) != 1) return;
+    if (select_file(path) != 1) return;
+    char file_name[FONT_NAME_SIZE] = {};
+    if (font_file_name_of(path, file_name) != 1 || !dos_exists(file_name)) {
+        show_message(NOT_HERE);
+        return;
+    }
+    if (load_font_of(a, file_name) != 1) return;
+
+    char display_name[DISPLAY_NAME_MAX + 1] = {};
+    if (a == 0) {
+        hangul_mode = 1;
+    } else {
+        // The English list starts from the file's name without its extension.
+        const char* dot = std::strchr(file_name, '.');
+        size_t len = dot ? size_t(dot - file_name) : std::strlen(file_name);
+        std::memcpy(display_name, file_name, len);
+    }
+    if (edit_hangul_line(ASK_NAME, display_name, DISPLAY_NAME_MAX) != 1) {
+        draw_list();
+        return;
+    }
+    if (open_entry_gap(a, s) != 1) return;
+    // Only the name and its terminator change: the bytes behind it keep what the slot held.
+    std::memcpy(name_of(a, s), file_name, std::strlen(file_name) + 1);
+    make_picture(s, uint16_t(list_views[a].cursor + 2), display_name);
+    draw_list();
+}
+
+void load_selected(uint16_t a, uint16_t s) {
+    char name[FONT_NAME_SIZE];
+    copy_slot_name(a, s, name);
+    if (name[0] != 0) load_font_of(a, name);
+}
+
+void rename_entry(uint16_t a, uint16_t s) {
+    char name[FONT_NAME_SIZE];
+    copy_slot_name(a, s, name);
+    if (load_font_of(a, name) != 1) {
+        show_error();
+        return;
+    }
+    char display_name[DISPLAY_NAME_MAX + 1] = {};
+    if (edit_hangul_line(ASK_NAME, display_name, DISPLAY_NAME_MAX) != 1) return;
+    make_picture(s, uint16_t(list_views[a].cursor + 2), display_name);
+}
+
+void save_library() {
+    open_message_window(SAVING);
+    if (save_font_library() != 1) show_error();
+    close_window();
+}
+
+bool confirm_leave() {
+    uint16_t answer = 0;
+    return ask_yes_no(ASK_LEAVE, &answer) == 1 && answer == 1;
+}
+
+void delete_selected(uint16_t a, uint16_t s) {
+    uint16_t answer = 1;
+    if (ask_yes_no(ASK_DELETE, &answer) == 1 && answer == 1) delete_entry(a, s);
+    draw_list();
+}
+
+}  // namespace
+
+const CommandLoopText COMMAND_LOOP_TEXTS[] = {
+    {THREE_SET, "세벌식"},
+    {TWO_SET, "두벌식"},
+    {HANGUL_SAMPLE, "아름다운 한글"},
+    {SAVING, " 목록을 저장합니다. "},
+    {ASK_LEAVE, " 작업을 마치시겠습니까? "},
+    {ASK_DELETE, " 목록에서 삭제 할까요? "},
+    {LIST_FULL, "자형 목록이 꽉찼습니다. 필요 없는 것을 지운 후 실행해 주세요."},
+    {ASK_FILE, "사용하실 자형의 이름을 써주세요."},
+    {NOT_HERE, "사용하실 자형은 '벡'이 들어있는 디렉토리에 있어야 합니다."},
+    {ASK_NAME, " 새로운 자형 명을 적어주십쇼. "},
+};
+const uint16_t COMMAND_LOOP_TEXT_COUNT = sizeof COMMAND_LOOP_TEXTS / sizeof COMMAND_LOOP_TEXTS[0];
+
+uint16_t font_file_name_of(const char* path, char* out) {
+    out[0] = 0;
+    // Spaces are not part of a DOS path; the drive and directory are cut off.
+    char work[PATH_SIZE];
+    size_t w = 0;
+    for (const char* p = path; *p && w + 1 < sizeof work; ++p)
+        if (*p != ' ') work[w++] = *p;
+    work[w] = 0;
+    const char* rest = (w >= 2 && work[1] == ':') ? work + 2 : work;
+    if (const char* slash = std::strrchr(rest, '\\')) rest = slash + 1;
+    size_t len = std::strlen(rest);
+    if (len == 0 || len > FONT_NAME_SIZE - 1 || std::strcmp(rest, ".") == 0 || std::strcmp(rest, "..") == 0)
+        return 0;
+    std::memcpy(out, rest, len + 1);
+    return 1;
+}
+
+void make_picture(uint16_t index, uint16_t row, const char* display_name) {
+    uint16_t a = current_area;
+    const ListArea& area = list_areas[a];
+    drv_clear_region(area.left, row, area.right, row);
+    drv_attribute = 1;
+    put_text(area.left, row, display_name);
+    drv_save_region(area.left, row, area.right, row, entry_picture(a, index));
+}
+
+void run_command_loop() {
+    current_area = 1;
+    draw_list();
+    current_area = 0;
+    draw_list();
+    keyboard_layout = 3;
+
+    for (;;) {
+        uint16_t a = current_area;
+        uint16_t s = selected_index(a);
+        uint16_t n = count_of(a);
+        draw_information(a, s);
+        drv_attribute = 1;
+        invert_selection(a);
+        get_key();
+        uint16_t k = key_code;
+        invert_selection(a);
+
+        switch (k) {
+        case KEY_CTRL_A: case KEY_CTRL_D: case KEY_CTRL_F: case KEY_TAB: case KEY_CTRL_S:
+        case KEY_LEFT: case KEY_RIGHT:
+            current_area = uint16_t(1 - current_area);
+            break;
+        case KEY_CTRL_E: case KEY_UP:
+            if (s == 0) beep();
+            else move_selection(uint16_t(s - 1));
+            break;
+        case KEY_CTRL_X: case KEY_SPACE: case KEY_DOWN:
+            if (at_bottom(s, n)) beep();
+            else move_selection(uint16_t(s + 1));
+            break;
+        case KEY_CTRL_C: case KEY_PGDN:
+            if (at_bottom(s, n)) beep();
+            else move_selection(uint16_t(s + 8));
+            break;
+        case KEY_CTRL_R: case KEY_PGUP:
+            // Below 8 the step wraps around, and move_selection lands it on entry 0.
+            if (s == 0) beep();
+            else move_selection(uint16_t(s - 8));
+            break;
+        case KEY_HOME: move_selection(0); break;
+        case KEY_END: move_selection(n); break;
+        case KEY_CTRL_K: keyboard_layout = keyboard_layout == 2 ? 3 : 2; break;
+        case KEY_ENTER: load_selected(a, s); break;
+        case KEY_CTRL_N: case KEY_INS: insert_font(a, s); break;
+        case KEY_CTRL_G: case KEY_CTRL_Y: case KEY_DEL: delete_selected(a, s); break;
+        case KEY_F10: rename_entry(a, s); break;
+        case KEY_F2: save_library(); break;
+        case KEY_ESC: case KEY_ALT_X:
+            if (confirm_leave()) return;
+            break;
+        default: break;
+        }
+    }
+}
+
+void command_loop_reset() { current_file_name[0] = 0; }

@@ -16,8 +16,21 @@ extern ListArea list_areas[2];
 extern ListView list_views[2];
 extern uint16_t current_area;
 
+// The fixed texts, in Johab, one per row from row 0 down (nullptr for a blank row), and the
+// UTF-8 they are written from, so that tests can check them against iconv.
+struct MainScreenText {
+    uint16_t row;
+    const char* johab;
+    const char* utf8;
+};
+extern const MainScreenText MAIN_SCREEN_TEXTS[];
+extern const uint16_t MAIN_SCREEN_TEXT_COUNT;
+
 void draw_main_screen();
 void draw_list();
 void move_selection(uint16_t target);
+
+// The selected index of an area: the view's top plus its cursor.
+uint16_t selected_index(uint16_t area);
 
 void main_screen_reset();
