@@ -90,6 +90,17 @@ void bios_wait_next_tick() {
     while (clock_ticks() == now) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
+uint32_t bios_ms_until_next_tick() {
+    if (bios().tick_override) return 0;
+    uint64_t us = uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                               std::chrono::steady_clock::now() - boot_time)
+                               .count());
+    uint64_t next = uint64_t(clock_ticks()) + 1;
+    // First microsecond at which the count reaches next (the inverse of clock_ticks).
+    uint64_t at = (next * 65536ull * 1000000ull + 1193181u) / 1193182u;
+    return at > us ? uint32_t((at - us + 999) / 1000) : 0;
+}
+
 void bios_set_tick_override(uint32_t (*ticks)()) { bios().tick_override = ticks; }
 
 uint16_t bios_equipment_word() { return bios().equipment; }

@@ -49,6 +49,9 @@ void bios_set_shift_flags(uint8_t flags);
 uint32_t bios_ticks();
 // Sleep until the tick count has advanced (used by sources that have nothing else to wait on).
 void bios_wait_next_tick();
+// Milliseconds (rounded up) until the tick count next advances, for sources that sleep in an
+// event wait of their own; 0 under a test's tick override.
+uint32_t bios_ms_until_next_tick();
 // For tests: a tick count of their own (nullptr returns to the clock).
 void bios_set_tick_override(uint32_t (*ticks)());
 
