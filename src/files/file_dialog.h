@@ -1,8 +1,36 @@
-// The file selection dialog.
+// The file selection dialog: a typed pattern becomes a listing of the matching files and the
+// subdirectories, in a framed window at the right edge, in which the user moves, enters
+// directories, deletes files and chooses one.
 #pragma once
 
 #include <cstdint>
 
-// path holds a typed pattern on entry and the chosen file's full path on return (1), or is
-// left as typed (0: cancelled). The buffer holds at least 80 bytes.
+#include "files/dir_listing.h"
+#include "files/paths.h"
+
+constexpr uint16_t PATH_DIR_SIZE = 66;     // a directory part of at most 65 characters
+constexpr uint16_t NAME_PATTERN_SIZE = 9;  // a name part of at most 8 characters
+
+extern char current_path[PATH_SIZE];
+extern char path_drive[DRIVE_SIZE];
+extern char path_dir[PATH_DIR_SIZE];
+extern char name_pattern[NAME_PATTERN_SIZE];
+extern uint16_t exact_name;
+extern uint16_t dialog_open;
+extern uint16_t list_top;
+extern uint16_t list_row;
+extern DirEntry selected_entry;
+
+// path holds a typed pattern on entry (drive, directory, name, extension, then optionally
+// ";EXT;EXT..."). Returns 1 with the chosen file's full path in path, or 0 when the user
+// cancelled or an error was shown; path then holds the typed text in capitals. The buffer
+// holds 80 bytes. The screen, the windows and drv_attribute are as before in both cases.
 uint16_t select_file(char* path);
+// The list in its window and its key loop over the current listing; 1 when an entry was
+// chosen (in selected_entry).
+uint16_t run_file_dialog(const char* pattern);
+void paint_file_list();
+void move_file_cursor(uint16_t index);
+
+// Empties the listing, the extension list and the dialog state, for tests.
+void file_selector_reset();

@@ -77,10 +77,8 @@ std::string find_host_entry(const std::string& dir, const std::string& name) {
     std::string found;
     while (dirent* e = readdir(d)) {
         std::string host = e->d_name;
-        if (dos_name_of_host(host) == name) {
-            found = host;
-            if (host == name) break;  // an exact spelling wins over a case variant
-        }
+        if (dos_name_of_host(host) != name) continue;
+        if (found.empty() || dos_host_name_wins(host, found, name)) found = host;
     }
     closedir(d);
     return found;
@@ -97,6 +95,19 @@ bool inside_root(const std::string& root, const std::string& host_path) {
 }
 
 }  // namespace
+
+bool dos_host_name_wins(const std::string& candidate, const std::string& current, const std::string& dos_name) {
+    // The exact upper-case spelling first; among case variants the choice must not depend on
+    // the host's directory order.
+    if (current == dos_name || current == dos_name + ".") return false;
+    if (candidate == dos_name || candidate == dos_name + ".") return true;
+    return candidate < current;
+}
+
+bool dos_inside_drive(int drive, const std::string& host_path) {
+    if (drive < 0 || drive >= DRIVES || table().roots[drive].empty()) return false;
+    return inside_root(table().roots[drive], host_path);
+}
 
 int dos_current_drive() { return table().current; }
 

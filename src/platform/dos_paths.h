@@ -35,6 +35,14 @@ struct DosResolved {
     bool exists = false;
 };
 
+// True when host_path, with links followed, lies inside the folder the drive is mounted on.
+bool dos_inside_drive(int drive, const std::string& host_path);
+// When several host names of one directory have the DOS name dos_name (they differ only in
+// case), one of them is the file DOS sees: the exact upper-case spelling, else the smallest
+// host name. True when candidate beats current. Opening and searching both follow this rule,
+// so they agree on which host file a name means.
+bool dos_host_name_wins(const std::string& candidate, const std::string& current, const std::string& dos_name);
+
 // Resolves a DOS path against the current drive and directory. With for_create the last
 // component may be missing; it then gets its upper-case DOS spelling on the host.
 DosResolved dos_resolve(const std::string& dos_path, bool for_create = false);
