@@ -35,15 +35,16 @@ extern uint16_t input_state;
 extern uint16_t syllable_code;
 
 // The register set of one automaton; each layout has its own, kept between steps and edits.
+// The initialisers are the "none" values.
 struct SyllableRegisters {
-    uint16_t syl_initial;    // initial code, none = 1
-    uint16_t syl_vowel;      // medial code, none = 2
-    uint16_t syl_vowel2;     // second vowel of a compound, none = 2
-    uint16_t syl_final;      // two-set: initial code of the consonant; three-set: final code
-    uint16_t syl_final2;
-    uint16_t carry_initial;  // handed on to begin the next syllable, none = 1
-    uint16_t carry_vowel;    // none = 2
-    uint16_t carry_final;    // three-set only, final code, none = 1
+    uint16_t syl_initial = 1;    // initial code
+    uint16_t syl_vowel = 2;      // medial code
+    uint16_t syl_vowel2 = 2;     // second vowel of a compound vowel
+    uint16_t syl_final = 1;      // two-set: the consonant's initial code; three-set: final code
+    uint16_t syl_final2 = 1;     // second consonant of a compound final, coded as syl_final
+    uint16_t carry_initial = 1;  // jamo handed on to begin the next syllable
+    uint16_t carry_vowel = 2;
+    uint16_t carry_final = 1;    // three-set only, final code
 };
 
 extern uint16_t two_set_state;
@@ -70,6 +71,11 @@ uint16_t combine_finals_three_set(uint16_t first, uint16_t second);
 uint16_t johab_syllable(uint16_t initial, uint16_t medial, uint16_t final_code);
 // The same with its two bytes exchanged, the order of syllable_code.
 uint16_t swap_code_bytes(uint16_t johab);
+
+// The end of every step of either automaton: COMPOSE_CANCELLED (key_code 0xFFFF) when a
+// composing step left all five syllable registers empty; otherwise syllable_code from the
+// registers, with final_code the combined final of the layout.
+void finish_syllable(const SyllableRegisters& regs, uint16_t final_code);
 
 // Back to the start state (both register sets empty, input_state COMPOSE_IDLE), for tests.
 void hangul_input_reset();

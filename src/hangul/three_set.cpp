@@ -1,23 +1,213 @@
+// The three-set automaton: initials, vowels and finals each have keys of their own, so a final
+// never moves to the next syllable. The key comes straight from the BIOS keyboard buffer, which
+// lets it tell the numeric keypad's digits from the main row's.
 #include "hangul/hangul_input.h"
-
+#include "hangul/jamo_tables.h"
+#include "keyboard/input_mode.h"
 #include "keyboard/keys.h"
+#include "platform/bios.h"
+
+#include <cstddef>
 
 uint16_t three_set_state = SYL_EMPTY;
-SyllableRegisters three_set_regs = {1, 2, 2, 1, 1, 1, 2, 1};
+SyllableRegisters three_set_regs;
 
-// Placeholder until the automaton lands: every key goes to the editor unchanged.
-void three_set_step() {
-    get_key();
-    input_state = PLAIN_KEY;
+uint16_t combine_finals_three_set(uint16_t first, uint16_t second) {
+    if (second == FILL_FINAL) return first;
+    for (const JamoPair& p : three_set_final_pairs)
+        if (p.first == first && p.second == second) return p.result;
+    return 0;
 }
 
-uint16_t combine_finals_three_set(uint16_t first, uint16_t second) { return second == 1 ? first : 0; }
+namespace {
 
-void hangul_input_reset() {
-    input_state = COMPOSE_IDLE;
-    syllable_code = 0;
-    two_set_state = SYL_EMPTY;
-    two_set_regs = {1, 2, 2, 1, 1, 1, 2, 1};
-    three_set_state = SYL_EMPTY;
-    three_set_regs = {1, 2, 2, 1, 1, 1, 2, 1};
+// A digit or '/' whose scan code is not that of the main-row key came from the numeric keypad.
+bool keypad_key(uint16_t word) {
+    uint8_t character = uint8_t(word & 0xFF), scan = uint8_t(word >> 8);
+    if (character >= '1' && character <= '9') return scan != character - '1' + 2;
+    if (character == '0') return scan != 11;
+    if (character == '/') return scan != 0x35;
+    return false;
+}
+
+bool doubles(uint16_t initial) {
+    return initial == 2 || initial == 5 || initial == 9 || initial == 11 || initial == 14;
+}
+
+// Classifies the current key; for a jamo returns its kind with the code in *jamo, otherwise
+// KIND_NONE. A key of kind 6 becomes the character it stands for.
+uint8_t classify(bool from_keypad, uint16_t shift, uint16_t* jamo) {
+    uint16_t code = key_code;
+    if (code >= 'a' && code <= 'z') code = uint16_t(code - 32);
+    if (code < 33 || code > 90 || from_keypad) return KIND_NONE;
+    std::size_t index = std::size_t(code - 32);
+    if (three_set_kind_plain[index] == KIND_NONE) return KIND_NONE;
+    uint8_t kind = (shift == 1 ? three_set_kind_shifted : three_set_kind_plain)[index];
+    uint8_t value = (shift == 1 ? three_set_shifted : three_set_plain)[index];
+    if (kind == KIND_CHAR) {
+        key_char = key_code = value;
+        return KIND_NONE;
+    }
+    *jamo = value;
+    return kind;
+}
+
+void carry(SyllableRegisters& r, uint8_t kind, uint16_t j) {
+    switch (kind) {
+        case KIND_INITIAL:
+            r.carry_initial = j;
+            three_set_state = SYL_INITIAL;
+            break;
+        case KIND_VOWEL:
+            r.carry_vowel = j;
+            three_set_state = SYL_VOWEL;
+            break;
+        case KIND_VOWEL_OPEN:
+            r.carry_vowel = j;
+            three_set_state = SYL_VOWEL_OPEN;
+            break;
+        default:
+            r.carry_final = j;
+            three_set_state = SYL_FINAL;
+            break;
+    }
+    input_state = COMMIT_AND_CARRY;
+}
+
+void take_vowel(SyllableRegisters& r, uint8_t kind, uint16_t j) {
+    r.syl_vowel = j;
+    three_set_state = kind == KIND_VOWEL_OPEN ? SYL_VOWEL_OPEN : SYL_VOWEL;
+}
+
+void take_final(SyllableRegisters& r, uint16_t j) {
+    r.syl_final = j;
+    three_set_state = SYL_FINAL;
+}
+
+void backspace(SyllableRegisters& r) {
+    switch (three_set_state) {
+        case SYL_EMPTY: input_state = PLAIN_KEY; break;
+        case SYL_INITIAL:
+        case SYL_INITIAL_FIXED:
+            r.syl_initial = FILL_INITIAL;
+            three_set_state = SYL_EMPTY;
+            break;
+        case SYL_VOWEL_OPEN:
+            r.syl_vowel = FILL_MEDIAL;
+            three_set_state = SYL_INITIAL_FIXED;
+            break;
+        case SYL_VOWEL:
+            if (r.syl_vowel2 == FILL_MEDIAL) {
+                r.syl_vowel = FILL_MEDIAL;
+                three_set_state = SYL_INITIAL_FIXED;
+            } else {
+                r.syl_vowel2 = FILL_MEDIAL;
+                three_set_state = SYL_VOWEL_OPEN;
+            }
+            break;
+        case SYL_FINAL:
+            r.syl_final = FILL_FINAL;
+            if (r.syl_vowel == FILL_MEDIAL)
+                three_set_state = r.syl_initial == FILL_INITIAL ? SYL_EMPTY : SYL_INITIAL_FIXED;
+            else
+                three_set_state = SYL_VOWEL;
+            break;
+        case SYL_FINAL_PAIR:
+            r.syl_final2 = FILL_FINAL;
+            three_set_state = SYL_FINAL;
+            break;
+    }
+}
+
+void jamo(SyllableRegisters& r, uint8_t kind, uint16_t j) {
+    switch (three_set_state) {
+        case SYL_EMPTY:
+            if (kind == KIND_INITIAL) {
+                r.syl_initial = j;
+                three_set_state = SYL_INITIAL;
+            } else if (kind == KIND_FINAL) {
+                take_final(r, j);
+            } else {
+                take_vowel(r, kind, j);
+            }
+            input_state = COMPOSE_BEGIN;
+            break;
+        case SYL_INITIAL:
+        case SYL_INITIAL_FIXED:
+            if (kind == KIND_INITIAL) {
+                if (three_set_state == SYL_INITIAL && j == r.syl_initial && doubles(j)) {
+                    r.syl_initial = uint16_t(j + 1);
+                    three_set_state = SYL_INITIAL_FIXED;
+                } else {
+                    carry(r, kind, j);
+                }
+            } else if (kind == KIND_FINAL) {
+                take_final(r, j);
+            } else {
+                take_vowel(r, kind, j);
+            }
+            break;
+        case SYL_VOWEL_OPEN:
+        case SYL_VOWEL:
+            if (kind == KIND_FINAL)
+                take_final(r, j);
+            else if (three_set_state == SYL_VOWEL_OPEN && kind == KIND_VOWEL && combine_vowels(r.syl_vowel, j) != 0) {
+                r.syl_vowel2 = j;
+                three_set_state = SYL_VOWEL;
+            } else {
+                carry(r, kind, j);
+            }
+            break;
+        case SYL_FINAL:
+            if (kind == KIND_FINAL && combine_finals_three_set(r.syl_final, j) != 0) {
+                r.syl_final2 = j;
+                three_set_state = SYL_FINAL_PAIR;
+            } else {
+                carry(r, kind, j);
+            }
+            break;
+        case SYL_FINAL_PAIR: carry(r, kind, j); break;
+    }
+}
+
+}  // namespace
+
+void three_set_step() {
+    if (hangul_mode == 0) {
+        get_key();
+        input_state = PLAIN_KEY;
+        return;
+    }
+    SyllableRegisters& r = three_set_regs;
+    if (input_state != COMPOSE_BEGIN && input_state != COMPOSE_CONTINUE) {
+        r.syl_initial = r.syl_final = r.syl_final2 = FILL_INITIAL;
+        r.syl_vowel = r.syl_vowel2 = FILL_MEDIAL;
+        if (r.carry_initial < 2 && r.carry_vowel < 3 && r.carry_final < 2) three_set_state = SYL_EMPTY;
+    }
+    if (r.carry_initial > FILL_INITIAL || r.carry_vowel > FILL_MEDIAL || r.carry_final > FILL_FINAL) {
+        r.syl_initial = r.carry_initial;
+        r.syl_vowel = r.carry_vowel;
+        r.syl_final = r.carry_final;
+        r.carry_initial = FILL_INITIAL;
+        r.carry_vowel = FILL_MEDIAL;
+        r.carry_final = FILL_FINAL;
+        input_state = COMPOSE_BEGIN;
+    } else {
+        if (input_state == COMPOSE_BEGIN) input_state = COMPOSE_CONTINUE;
+        // Straight from the BIOS, not through get_key: the scan code tells the keypad apart.
+        uint16_t word = bios_key_read();
+        bool from_keypad = keypad_key(word);
+        set_current_key(word);
+        uint16_t shift = shift_pressed(), j = 0;
+        if (key_code == KEY_BACKSPACE) {
+            backspace(r);
+        } else {
+            uint8_t kind = classify(from_keypad, shift, &j);
+            if (kind == KIND_NONE)
+                input_state = three_set_state == SYL_EMPTY ? PLAIN_KEY : COMMIT_AND_KEY;
+            else
+                jamo(r, kind, j);
+        }
+    }
+    finish_syllable(r, combine_finals_three_set(r.syl_final, r.syl_final2));
 }

@@ -1,15 +1,200 @@
+// The two-set automaton: consonants and vowels have keys of their own, and a consonant typed
+// after a vowel stays a final until a vowel after it moves it to the next syllable.
 #include "hangul/hangul_input.h"
-
+#include "hangul/jamo_tables.h"
+#include "keyboard/input_mode.h"
 #include "keyboard/keys.h"
 
 uint16_t two_set_state = SYL_EMPTY;
-SyllableRegisters two_set_regs = {1, 2, 2, 1, 1, 1, 2, 1};
+SyllableRegisters two_set_regs;
 
-// Placeholder until the automaton lands: every key goes to the editor unchanged.
-void two_set_step() {
-    get_key();
-    input_state = PLAIN_KEY;
+uint16_t combine_finals_two_set(uint16_t first, uint16_t second) {
+    if (second == FILL_INITIAL) return first < sizeof initial_to_final ? initial_to_final[first] : 0;
+    for (const JamoPair& p : two_set_final_pairs)
+        if (p.first == first && p.second == second) return p.result;
+    return 0;
 }
 
-uint16_t combine_vowels(uint16_t first, uint16_t second) { return second == 2 ? first : 0; }
-uint16_t combine_finals_two_set(uint16_t first, uint16_t second) { return second == 1 ? first : 0; }
+namespace {
+
+enum class Key { backspace, consonant, vowel, other };
+
+// ㅗ, ㅜ and ㅡ may still take a second vowel.
+uint16_t vowel_state(uint16_t vowel) {
+    return (vowel == 13 || vowel == 20 || vowel == 27) ? SYL_VOWEL_OPEN : SYL_VOWEL;
+}
+
+bool doubles(uint16_t consonant) {
+    return consonant == 2 || consonant == 5 || consonant == 9 || consonant == 11 || consonant == 14;
+}
+
+// ㄸ, ㅃ and ㅉ can only begin a syllable.
+bool no_final_form(uint16_t consonant) { return consonant == 6 || consonant == 10 || consonant == 15; }
+
+Key classify(uint16_t shift, uint16_t* jamo) {
+    if (key_code == KEY_BACKSPACE) return Key::backspace;
+    int index;
+    if (key_code >= 'A' && key_code <= 'Z')
+        index = key_code - 32;
+    else if (key_code >= 'a' && key_code <= 'z')
+        index = key_code - 64;
+    else
+        return Key::other;
+    *jamo = (shift == 1 ? two_set_shifted : two_set_plain)[size_t(index)];
+    return two_set_kind[size_t(index)] == TWO_SET_VOWEL ? Key::vowel : Key::consonant;
+}
+
+void consonant_after_vowel(SyllableRegisters& r, uint16_t j) {
+    if (no_final_form(j)) {
+        r.carry_initial = j;
+        two_set_state = SYL_INITIAL_FIXED;
+        input_state = COMMIT_AND_CARRY;
+    } else {
+        r.syl_final = j;
+        two_set_state = SYL_FINAL;
+    }
+}
+
+void carry_consonant(SyllableRegisters& r, uint16_t j) {
+    r.carry_initial = j;
+    two_set_state = SYL_INITIAL;
+    input_state = COMMIT_AND_CARRY;
+}
+
+void carry_vowel(SyllableRegisters& r, uint16_t j) {
+    r.carry_vowel = j;
+    two_set_state = vowel_state(j);
+    input_state = COMMIT_AND_CARRY;
+}
+
+void backspace(SyllableRegisters& r) {
+    switch (two_set_state) {
+        case SYL_EMPTY: input_state = PLAIN_KEY; break;
+        case SYL_INITIAL:
+        case SYL_INITIAL_FIXED:
+            r.syl_initial = FILL_INITIAL;
+            two_set_state = SYL_EMPTY;
+            break;
+        case SYL_VOWEL_OPEN:
+            r.syl_vowel = FILL_MEDIAL;
+            two_set_state = SYL_INITIAL_FIXED;
+            break;
+        case SYL_VOWEL:
+            if (r.syl_vowel2 == FILL_MEDIAL) {
+                r.syl_vowel = FILL_MEDIAL;
+                two_set_state = SYL_INITIAL_FIXED;
+            } else {
+                r.syl_vowel2 = FILL_MEDIAL;
+                two_set_state = SYL_VOWEL_OPEN;
+            }
+            break;
+        case SYL_FINAL:
+            r.syl_final = FILL_INITIAL;
+            two_set_state = SYL_VOWEL;
+            break;
+        case SYL_FINAL_PAIR:
+            r.syl_final2 = FILL_INITIAL;
+            two_set_state = SYL_FINAL;
+            break;
+    }
+}
+
+void consonant(SyllableRegisters& r, uint16_t j) {
+    switch (two_set_state) {
+        case SYL_EMPTY:
+            r.syl_initial = j;
+            two_set_state = SYL_INITIAL;
+            input_state = COMPOSE_BEGIN;
+            break;
+        case SYL_INITIAL:
+            if (j == r.syl_initial && doubles(j)) {
+                r.syl_initial = uint16_t(j + 1);
+                two_set_state = SYL_INITIAL_FIXED;
+            } else {
+                carry_consonant(r, j);
+            }
+            break;
+        case SYL_INITIAL_FIXED: carry_consonant(r, j); break;
+        case SYL_VOWEL_OPEN:
+        case SYL_VOWEL: consonant_after_vowel(r, j); break;
+        case SYL_FINAL:
+            if (combine_finals_two_set(r.syl_final, j) != 0) {
+                r.syl_final2 = j;
+                two_set_state = SYL_FINAL_PAIR;
+            } else {
+                carry_consonant(r, j);
+            }
+            break;
+        case SYL_FINAL_PAIR: carry_consonant(r, j); break;
+    }
+}
+
+void vowel(SyllableRegisters& r, uint16_t j) {
+    switch (two_set_state) {
+        case SYL_EMPTY:
+            r.syl_vowel = j;
+            two_set_state = vowel_state(j);
+            input_state = COMPOSE_BEGIN;
+            break;
+        case SYL_INITIAL:
+        case SYL_INITIAL_FIXED:
+            r.syl_vowel = j;
+            two_set_state = vowel_state(j);
+            break;
+        case SYL_VOWEL_OPEN:
+            if (combine_vowels(r.syl_vowel, j) != 0) {
+                r.syl_vowel2 = j;
+                two_set_state = SYL_VOWEL;
+            } else {
+                carry_vowel(r, j);
+            }
+            break;
+        case SYL_VOWEL: carry_vowel(r, j); break;
+        // The final moves on to begin the next syllable with this vowel.
+        case SYL_FINAL:
+            r.carry_initial = r.syl_final;
+            r.syl_final = FILL_INITIAL;
+            carry_vowel(r, j);
+            break;
+        case SYL_FINAL_PAIR:
+            r.carry_initial = r.syl_final2;
+            r.syl_final2 = FILL_INITIAL;
+            carry_vowel(r, j);
+            break;
+    }
+}
+
+}  // namespace
+
+void two_set_step() {
+    if (hangul_mode == 0) {
+        get_key();
+        input_state = PLAIN_KEY;
+        return;
+    }
+    SyllableRegisters& r = two_set_regs;
+    if (input_state != COMPOSE_BEGIN && input_state != COMPOSE_CONTINUE) {
+        r.syl_initial = r.syl_final = r.syl_final2 = FILL_INITIAL;
+        r.syl_vowel = r.syl_vowel2 = FILL_MEDIAL;
+        // A carried jamo keeps the state the finishing step chose for the next syllable.
+        if (r.carry_initial < 2 && r.carry_vowel < 3) two_set_state = SYL_EMPTY;
+    }
+    if (r.carry_initial > FILL_INITIAL || r.carry_vowel > FILL_MEDIAL) {
+        r.syl_initial = r.carry_initial;
+        r.syl_vowel = r.carry_vowel;
+        r.carry_initial = FILL_INITIAL;
+        r.carry_vowel = FILL_MEDIAL;
+        input_state = COMPOSE_BEGIN;
+    } else {
+        if (input_state == COMPOSE_BEGIN) input_state = COMPOSE_CONTINUE;
+        get_key();
+        uint16_t shift = shift_pressed(), j = 0;
+        switch (classify(shift, &j)) {
+            case Key::backspace: backspace(r); break;
+            case Key::consonant: consonant(r, j); break;
+            case Key::vowel: vowel(r, j); break;
+            case Key::other: input_state = two_set_state == SYL_EMPTY ? PLAIN_KEY : COMMIT_AND_KEY; break;
+        }
+    }
+    finish_syllable(r, combine_finals_two_set(r.syl_final, r.syl_final2));
+}

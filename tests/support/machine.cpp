@@ -13,6 +13,7 @@
 #include "driver/driver.h"
 #include "driver/headless.h"
 #include "driver/image_format.h"
+#include "hangul/hangul_input.h"
 #include "keyboard/keys.h"
 #include "platform/bios.h"
 #include "platform/dos_files.h"
@@ -69,6 +70,7 @@ void reset_machine() {
     windows_reset();
     attr_stack_reset();
     keys_reset();
+    hangul_input_reset();
     main_screen_reset();
     command_loop_reset();
 }
