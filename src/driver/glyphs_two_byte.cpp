@@ -1,19 +1,42 @@
 #include <cstring>
 
+#include "driver/glyph_layout.h"
 #include "driver/glyphs.h"
 
-// A first rule until the real decoding lands: a Hangul syllable without a final consonant
-// drawn from block 1 of the glyph table by its 5-bit initial and medial codes.
+namespace {
+
+constexpr uint32_t GLYPH = 32;
+constexpr uint32_t BLOCK2 = 440, BLOCK3 = 880;
+
+bool copy_glyph(FarPtr base, uint32_t number, uint8_t out[32]) {
+    const uint8_t* src = far_bytes(base.advanced(number * GLYPH), GLYPH);
+    if (src) std::memcpy(out, src, GLYPH);
+    return src != nullptr;
+}
+
+}  // namespace
+
+// A syllable without a final is one ready glyph of block 1; one with a final is its
+// initial-plus-vowel glyph of block 2 ORed with the final from the set its vowel takes.
 void two_byte_glyph(const FontBuffers& fonts, uint16_t code, uint8_t out[32]) {
-    std::memset(out, 0, 32);
-    uint16_t johab = uint16_t((code & 0xFF) << 8 | code >> 8);
-    if (!(johab & 0x8000)) return;
-    int initial = (johab >> 10) & 31, medial = (johab >> 5) & 31, final = johab & 31;
-    static const int8_t MEDIAL_INDEX[32] = {-1, -1, 0,  1,  2,  3,  4,  5,  -1, -1, 6,
-                                            7,  8,  9,  10, 11, -1, -1, 12, 13, 14, 15,
-                                            16, 17, -1, -1, 18, 19, 20, 21, -1, -1};
-    int i = initial - 1, v = MEDIAL_INDEX[medial];
-    if (i < 0 || i > 19 || v < 0 || final != 1) return;
-    if (const uint8_t* src = far_bytes(fonts.hangul_table.advanced(uint32_t(i * 22 + v) * 32), 32))
-        std::memcpy(out, src, 32);
+    std::memset(out, 0, GLYPH);
+    uint8_t lead = uint8_t(code & 0xFF), trail = uint8_t(code >> 8);
+    int symbol = symbol_glyph_number(lead, trail);
+    if (symbol >= 0) {
+        copy_glyph(fonts.symbol_font, uint32_t(symbol), out);
+        return;
+    }
+    JamoIndices j;
+    if (!johab_jamo(uint16_t(lead << 8 | trail), j)) return;
+    uint32_t pair = uint32_t(j.initial * 22 + j.vowel);
+    if (j.final == 0) {
+        copy_glyph(fonts.hangul_table, pair, out);
+        return;
+    }
+    uint8_t final[GLYPH];
+    if (!copy_glyph(fonts.hangul_table, BLOCK2 + pair, out)) return;
+    if (!copy_glyph(fonts.hangul_table, BLOCK3 + uint32_t(final_set_for_vowel[j.vowel]) * 27 + uint32_t(j.final - 1),
+                    final))
+        return std::memset(out, 0, GLYPH), void();
+    for (uint32_t k = 0; k < GLYPH; ++k) out[k] |= final[k];
 }

@@ -1,0 +1,100 @@
+#include "driver/glyph_layout.h"
+
+#include <array>
+#include <cstddef>
+
+namespace {
+
+// Johab 5-bit medial and final codes to jamo indices; -1 where a code names none.
+constexpr int8_t VOWEL_OF_CODE[32] = {-1, -1, 0,  1,  2,  3,  4,  5,  -1, -1, 6,  7,  8,  9,  10, 11,
+                                      -1, -1, 12, 13, 14, 15, 16, 17, -1, -1, 18, 19, 20, 21, -1, -1};
+constexpr int8_t FINAL_OF_CODE[32] = {-1, 0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                      15, 16, -1, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, -1, -1};
+
+// The columns KS X 1001 fills in rows 1-12, as inclusive ranges (glibc's EUC-KR table,
+// the 2002 additions included).
+struct Range {
+    uint8_t first, last;
+};
+constexpr Range DEFINED[SYMBOL_KS_ROWS][4] = {
+    {{1, 94}},  {{1, 72}},  {{1, 94}},  {{1, 94}},
+    {{1, 10}, {16, 25}, {33, 56}, {65, 88}},
+    {{1, 68}},  {{1, 79}},
+    {{1, 4}, {6, 6}, {8, 15}, {17, 94}},
+    {{1, 94}},  {{1, 83}},  {{1, 86}},
+    {{1, 33}, {49, 81}},
+};
+
+// Glyph number of every one of the 12 x 94 positions, -1 where the row is empty.
+constexpr auto POSITION_GLYPH = [] {
+    std::array<int16_t, SYMBOL_KS_ROWS * 94> table{};
+    int next = SYMBOL_PAGE0_GLYPHS;
+    for (int r = 0; r < SYMBOL_KS_ROWS; ++r)
+        for (int c = 1; c <= 94; ++c) {
+            bool defined = false;
+            for (const Range& range : DEFINED[r])
+                if (range.first && c >= range.first && c <= range.last) defined = true;
+            table[std::size_t(r * 94 + c - 1)] = int16_t(defined ? next++ : -1);
+        }
+    return table;
+}();
+static_assert(POSITION_GLYPH[SYMBOL_KS_ROWS * 94 - 1] == -1);
+
+constexpr int count_defined() {
+    int n = 0;
+    for (int16_t g : POSITION_GLYPH) n += g >= 0;
+    return n;
+}
+static_assert(count_defined() == SYMBOL_KS_DEFINED);
+static_assert(SYMBOL_PAGE0_GLYPHS + SYMBOL_KS_DEFINED <= SYMBOL_GLYPHS);
+
+}  // namespace
+
+// Measured on GNU Unifont: this grouping of vowels redraws the most syllables exactly.
+const uint8_t final_set_for_vowel[22] = {
+    0,                 // fill
+    0, 1, 0, 1,        // ㅏ ㅐ ㅑ ㅒ
+    1, 1, 1, 1,        // ㅓ ㅔ ㅕ ㅖ
+    3, 0, 0, 0,        // ㅗ ㅘ ㅙ ㅚ
+    3, 3, 2, 2, 2,     // ㅛ ㅜ ㅝ ㅞ ㅟ
+    3, 3, 0, 1,        // ㅠ ㅡ ㅢ ㅣ
+};
+
+bool johab_jamo(uint16_t johab, JamoIndices& out) {
+    if (!(johab & 0x8000)) return false;
+    int i = ((johab >> 10) & 31) - 1, v = VOWEL_OF_CODE[(johab >> 5) & 31], f = FINAL_OF_CODE[johab & 31];
+    if (i < 0 || i > 19 || v < 0 || f < 0) return false;
+    out = {i, v, f};
+    return true;
+}
+
+uint16_t johab_of_jamo(int initial, int vowel, int final) {
+    int v_code = 0, f_code = 0;
+    for (int c = 0; c < 32; ++c) {
+        if (VOWEL_OF_CODE[c] == vowel) v_code = c;
+        if (FINAL_OF_CODE[c] == final) f_code = c;
+    }
+    return uint16_t(0x8000 | (initial + 1) << 10 | v_code << 5 | f_code);
+}
+
+bool symbol_ks_position(uint8_t lead, uint8_t trail, int& row, int& col) {
+    if (lead < 0xD9 || lead > 0xDE) return false;
+    int pair = lead - 0xD9;  // rows 2 * pair + 1 and 2 * pair + 2
+    if (trail >= 0x31 && trail <= 0x7E) {
+        row = 2 * pair + 1, col = trail - 0x30;
+    } else if (trail >= 0x91 && trail <= 0xA0) {
+        row = 2 * pair + 1, col = trail - 0x91 + 79;
+    } else if (trail >= 0xA1 && trail <= 0xFE) {
+        row = 2 * pair + 2, col = trail - 0xA0;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+int symbol_glyph_number(uint8_t lead, uint8_t trail) {
+    if (lead == 0xD4) return trail >= 0x80 ? trail - 0x80 : -1;
+    int row = 0, col = 0;
+    if (!symbol_ks_position(lead, trail, row, col)) return -1;
+    return POSITION_GLYPH[std::size_t((row - 1) * 94 + col - 1)];
+}

@@ -1,0 +1,138 @@
+#include "korean_forms.h"
+
+#include <cstring>
+
+#include "driver/glyph_layout.h"
+#include "fonts/korean_font.h"
+#include "pieces.h"
+
+namespace {
+
+// Glyphs are written at byte offset glyph * 32.
+void put(std::vector<uint8_t>& file, size_t glyph, const Glyph16& g) {
+    std::memcpy(file.data() + glyph * 32, g.data(), 32);
+}
+
+// Syllables without a final: initial sets 0-4 by vowel, vowel sets 0-1 by initial. Pieces:
+// initial (set, i) at set * 20 + i, vowel (set, v) at 100 + set * 22 + v.
+struct PlainPieces {
+    std::vector<Glyph16> p;
+    const Glyph16& initial(int set, int i) const { return p[size_t(set * 20 + i)]; }
+    const Glyph16& vowel(int set, int v) const { return p[size_t(100 + set * 22 + v)]; }
+};
+
+PlainPieces solve_plain(const KoreanSource& src) {
+    std::vector<PieceUse> uses;
+    for (int i = 1; i < 20; ++i)
+        for (int v = 1; v < 22; ++v)
+            uses.push_back({&src.syllable[size_t(syllable_number(i, v, 0))],
+                            {initial_set_for_vowel[v] * 20 + i, 100 + vowel_set_for_initial[i] * 22 + v, -1}});
+    return {solve_pieces(100 + 2 * 22, uses)};
+}
+
+// Syllables with a final: the initial-plus-vowel part of each pair (i, v) and the finals of
+// the sets the driver takes by vowel (final_set_of maps its set to a set of the file).
+struct FinalPieces {
+    std::vector<Glyph16> pair;    // (i - 1) * 21 + (v - 1)
+    std::vector<Glyph16> finals;  // file set * 27 + f - 1
+};
+
+FinalPieces solve_pairs_and_finals(const KoreanSource& src, int final_sets, const int* final_set_of) {
+    std::vector<PieceUse> uses;
+    const int pairs = 19 * 21;
+    for (int i = 1; i < 20; ++i)
+        for (int v = 1; v < 22; ++v)
+            for (int f = 1; f < 28; ++f)
+                uses.push_back({&src.syllable[size_t(syllable_number(i, v, f))],
+                                {(i - 1) * 21 + (v - 1), pairs + final_set_of[final_set_for_vowel[v]] * 27 + f - 1, -1}});
+    std::vector<Glyph16> all = solve_pieces(pairs + final_sets * 27, uses);
+    return {{all.begin(), all.begin() + pairs}, {all.begin() + pairs, all.end()}};
+}
+
+// The jamo-set forms: initial-plus-vowel parts taken apart again into initial and vowel
+// pieces of the sets that serve syllables with a final, then all three refined together.
+// initial_piece_set maps the five initial shapes to the file's sets 5-9 (8-set form: 5-7).
+std::vector<uint8_t> build_jamo(const KoreanSource& src, bool ten_sets) {
+    static const int SAME_SET[4] = {0, 1, 2, 3};
+    PlainPieces plain = solve_plain(src);
+    FinalPieces fp = solve_pairs_and_finals(src, 4, SAME_SET);
+    const int eight_set_of_shape[5] = {0, 1, 1, 2, 2};
+    auto with_final_set = [&](int shape) { return ten_sets ? shape : eight_set_of_shape[shape]; };
+    int initial_sets_with_final = ten_sets ? 5 : 3;
+    int vowel_base = initial_sets_with_final * 20, final_base = vowel_base + 2 * 22;
+    int count = final_base + 4 * 27;
+
+    std::vector<Glyph16> start(static_cast<size_t>(count));
+    std::vector<PieceUse> pair_uses;
+    for (int i = 1; i < 20; ++i)
+        for (int v = 1; v < 22; ++v)
+            pair_uses.push_back({&fp.pair[size_t((i - 1) * 21 + v - 1)],
+                                 {with_final_set(initial_set_for_vowel[v]) * 20 + i,
+                                  vowel_base + vowel_set_for_initial[i] * 22 + v, -1}});
+    std::vector<Glyph16> iv = solve_pieces(final_base, pair_uses);
+    std::copy(iv.begin(), iv.end(), start.begin());
+    std::copy(fp.finals.begin(), fp.finals.end(), start.begin() + final_base);
+    std::vector<PieceUse> uses;
+    for (int i = 1; i < 20; ++i)
+        for (int v = 1; v < 22; ++v)
+            for (int f = 1; f < 28; ++f)
+                uses.push_back({&src.syllable[size_t(syllable_number(i, v, f))],
+                                {with_final_set(initial_set_for_vowel[v]) * 20 + i,
+                                 vowel_base + vowel_set_for_initial[i] * 22 + v,
+                                 final_base + final_set_for_vowel[v] * 27 + f - 1}});
+    std::vector<Glyph16> pieces = solve_pieces(count, uses, start, 10);
+
+    int initial_sets = 5 + initial_sets_with_final;
+    std::vector<uint8_t> file(size_t(initial_sets * 20 + 4 * 22 + 4 * 28) * 32, 0);
+    for (int set = 0; set < 5; ++set)
+        for (int i = 1; i < 20; ++i) put(file, size_t(set * 20 + i), plain.initial(set, i));
+    for (int set = 0; set < initial_sets_with_final; ++set)
+        for (int i = 1; i < 20; ++i) put(file, size_t((5 + set) * 20 + i), pieces[size_t(set * 20 + i)]);
+    size_t vowels = size_t(initial_sets * 20), finals = vowels + 4 * 22;
+    for (int v = 1; v < 22; ++v)
+        for (int set = 0; set < 2; ++set) {
+            put(file, vowels + size_t(set * 22 + v), plain.vowel(set, v));
+            put(file, vowels + size_t((set + 2) * 22 + v), pieces[size_t(vowel_base + set * 22 + v)]);
+        }
+    for (int set = 0; set < 4; ++set)
+        for (int f = 1; f < 28; ++f)
+            put(file, finals + size_t(set * 28 + f), pieces[size_t(final_base + set * 27 + f - 1)]);
+    return file;
+}
+
+// The composed-glyph form: syllables without a final as they are, the initial-plus-vowel
+// parts free, and two final sets: one for the horizontal vowels, one for the rest.
+std::vector<uint8_t> build_glyph_table(const KoreanSource& src) {
+    static const int TWO_SETS[4] = {0, 0, 0, 1};
+    FinalPieces fp = solve_pairs_and_finals(src, 2, TWO_SETS);
+    std::vector<uint8_t> file(GLYPH_TABLE_FONT, 0);
+    for (int v = 1; v < 22; ++v) put(file, size_t(v), src.vowel_alone[size_t(v)]);
+    for (int i = 1; i < 20; ++i) {
+        put(file, size_t(i * 22), src.initial_alone[size_t(i)]);
+        put(file, size_t(440 + (i - 1) * 22), src.initial_alone[size_t(i)]);
+        for (int v = 1; v < 22; ++v) {
+            put(file, size_t(i * 22 + v), src.syllable[size_t(syllable_number(i, v, 0))]);
+            put(file, size_t(440 + (i - 1) * 22 + v), fp.pair[size_t((i - 1) * 21 + v - 1)]);
+        }
+    }
+    for (int set = 0; set < 2; ++set)
+        for (int f = 1; f < 28; ++f) put(file, size_t(858 + set * 27 + f - 1), fp.finals[size_t(set * 27 + f - 1)]);
+    return file;
+}
+
+}  // namespace
+
+std::vector<uint8_t> build_korean_font(const KoreanSource& source, KoreanForm form) {
+    switch (form) {
+    case KoreanForm::jamo_10_sets: return build_jamo(source, true);
+    case KoreanForm::jamo_8_sets: return build_jamo(source, false);
+    case KoreanForm::jamo_8_sets_long: {
+        // The bytes past the first 11,520 are never read; they stay blank.
+        std::vector<uint8_t> file = build_jamo(source, false);
+        file.resize(JAMO_FONT_8_SETS_LONG, 0);
+        return file;
+    }
+    case KoreanForm::glyph_table: return build_glyph_table(source);
+    }
+    return {};
+}

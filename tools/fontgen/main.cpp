@@ -1,0 +1,106 @@
+// fontgen: builds the fonts of a ready vekhome directory from free fonts in Debian packages
+// (GNU Unifont, the console fonts) and reports how faithfully the driver redraws each Korean
+// font's source.
+//   fontgen --out DIR [--unifont FILE] [--consolefonts DIR]
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "fidelity.h"
+#include "korean_forms.h"
+#include "small_fonts.h"
+#include "sources.h"
+#include "styles.h"
+
+namespace {
+
+void write_file(const std::string& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::string path = dir + "/" + name;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+struct KoreanFont {
+    const char* name;
+    Style style;
+    KoreanForm form;
+};
+
+struct EnglishFont {
+    const char* name;
+    const char* console_font;
+    bool full;
+};
+
+constexpr KoreanFont KOREAN_FONTS[] = {
+    {"VEK.KOR", Style::regular, KoreanForm::jamo_10_sets},
+    {"UNIBOLD.KOR", Style::bold, KoreanForm::jamo_8_sets},
+    {"UNISLANT.KOR", Style::slant, KoreanForm::jamo_8_sets_long},
+    {"UNIGLYPH.KOR", Style::regular, KoreanForm::glyph_table},
+    {"UNIBDSL.KOR", Style::bold_slant, KoreanForm::jamo_10_sets},
+};
+
+constexpr EnglishFont ENGLISH_FONTS[] = {
+    {"VEK.ENG", "Lat15-VGA16", true},
+    {"TERMINUS.ENG", "Lat15-Terminus16", true},
+    {"TERMBOLD.ENG", "Lat15-TerminusBold16", false},
+    {"FIXED.ENG", "Lat15-Fixed16", false},
+};
+
+int usage() {
+    std::fprintf(stderr, "usage: fontgen --out DIR [--unifont FILE] [--consolefonts DIR]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string out, unifont_path = "/usr/share/unifont/unifont.hex", console_dir = "/usr/share/consolefonts";
+    for (int k = 1; k < argc; ++k) {
+        std::string a = argv[k];
+        if (k + 1 >= argc) return usage();
+        if (a == "--out") out = argv[++k];
+        else if (a == "--unifont") unifont_path = argv[++k];
+        else if (a == "--consolefonts") console_dir = argv[++k];
+        else return usage();
+    }
+    if (out.empty()) return usage();
+    try {
+        std::filesystem::create_directories(out);
+        Unifont unifont = read_unifont(unifont_path);
+        ConsoleFont vga = read_console_font(console_dir + "/Lat15-VGA16.psf.gz");
+        for (const EnglishFont& e : ENGLISH_FONTS) {
+            ConsoleFont console = read_console_font(console_dir + "/" + e.console_font + ".psf.gz");
+            write_file(out, e.name, build_english_font(console, unifont, e.full));
+            std::printf("%-12s %5d bytes  %s\n", e.name, e.full ? 4096 : 2048, e.console_font);
+        }
+        write_file(out, "VEK.LIN", build_line_glyphs(vga, unifont));
+        std::printf("%-12s %5d bytes  line glyphs of Lat15-VGA16\n", "VEK.LIN", 320);
+        int missing = 0;
+        write_file(out, "VEK.GRF", build_symbol_font(unifont, missing));
+        std::printf("%-12s %5d bytes  symbols of GNU Unifont (%d characters without a glyph)\n", "VEK.GRF", 37664,
+                    missing);
+
+        KoreanSource regular = unifont_korean_source(unifont);
+        for (const KoreanFont& k : KOREAN_FONTS) {
+            KoreanSource source = styled(regular, k.style);
+            std::vector<uint8_t> bytes = build_korean_font(source, k.form);
+            write_file(out, k.name, bytes);
+            Fidelity f = measure_fidelity(out, k.name, source);
+            std::printf("%-12s %5zu bytes  Unifont %-10s %5d of %d syllables identical (%.1f %%), "
+                        "%d of 399 without a final; differing pixels: mean %.2f, worst %d\n",
+                        k.name, bytes.size(), style_name(k.style), f.identical, SYLLABLES,
+                        100.0 * f.identical / SYLLABLES, f.identical_without_final, f.mean, f.worst);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "fontgen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,57 @@
+#include "pieces.h"
+
+#include <bit>
+
+int differing_pixels(const Glyph16& a, const Glyph16& b) {
+    int n = 0;
+    for (size_t k = 0; k < 32; ++k) n += std::popcount(unsigned(a[k] ^ b[k]));
+    return n;
+}
+
+std::vector<Glyph16> solve_pieces(int piece_count, const std::vector<PieceUse>& uses, std::vector<Glyph16> pieces,
+                                  int max_rounds) {
+    std::vector<std::vector<size_t>> uses_of(static_cast<size_t>(piece_count));
+    for (size_t u = 0; u < uses.size(); ++u)
+        for (int p : uses[u].piece)
+            if (p >= 0) uses_of[size_t(p)].push_back(u);
+    if (pieces.empty()) {
+        pieces.assign(size_t(piece_count), Glyph16{});
+        for (size_t p = 0; p < pieces.size(); ++p) {
+            if (uses_of[p].empty()) continue;
+            pieces[p].fill(0xFF);
+            for (size_t u : uses_of[p])
+                for (size_t k = 0; k < 32; ++k) pieces[p][k] &= (*uses[u].target)[k];
+        }
+    }
+    for (int round = 0; round < max_rounds; ++round) {
+        bool changed = false;
+        for (size_t p = 0; p < pieces.size(); ++p) {
+            if (uses_of[p].empty()) continue;
+            // Wrong pixels if the piece's pixel is on (target off) or off (target on, no other
+            // piece covering it).
+            int on_wrong[256] = {}, off_wrong[256] = {};
+            for (size_t u : uses_of[p]) {
+                Glyph16 others{};
+                for (int q : uses[u].piece)
+                    if (q >= 0 && size_t(q) != p)
+                        for (size_t k = 0; k < 32; ++k) others[k] |= pieces[size_t(q)][k];
+                const Glyph16& t = *uses[u].target;
+                for (size_t k = 0; k < 32; ++k) {
+                    uint8_t uncovered = uint8_t(t[k] & ~others[k]), off = uint8_t(~t[k]);
+                    if (!(uncovered | off)) continue;
+                    for (int b = 0; b < 8; ++b) {
+                        on_wrong[k * 8 + size_t(b)] += (off >> b) & 1;
+                        off_wrong[k * 8 + size_t(b)] += (uncovered >> b) & 1;
+                    }
+                }
+            }
+            Glyph16 best{};
+            for (size_t k = 0; k < 32; ++k)
+                for (int b = 0; b < 8; ++b)
+                    if (on_wrong[k * 8 + size_t(b)] < off_wrong[k * 8 + size_t(b)]) best[k] |= uint8_t(1 << b);
+            if (best != pieces[p]) pieces[p] = best, changed = true;
+        }
+        if (!changed) break;
+    }
+    return pieces;
+}
