@@ -49,7 +49,7 @@ void reset_listing() {
 }
 
 uint16_t list_files(const char* drive, const char* directory, const char* name, const char* extension) {
-    char pattern[PATH_SIZE];
+    char pattern[PATH_TEXT_SIZE];
     join_path(pattern, drive, directory, name, extension);
     DosFindData found;
     if (dos_find_first(pattern, 0, &found) != 1) return end_of_pass(pass_result());
@@ -73,7 +73,7 @@ uint16_t list_files(const char* drive, const char* directory, const char* name, 
 }
 
 uint16_t list_directories(const char* drive, const char* directory) {
-    char pattern[PATH_SIZE];
+    char pattern[PATH_TEXT_SIZE];
     join_path(pattern, drive, directory, "*", ".*");
     DosFindData found;
     if (dos_find_first(pattern, DOS_ATTR_DIRECTORY, &found) != 1) return end_of_pass(pass_result());

@@ -18,7 +18,7 @@
 #include "screen/video_driver.h"
 #include "screen/windows.h"
 
-char current_path[PATH_SIZE];
+char current_path[PATH_TEXT_SIZE];
 char path_drive[DRIVE_SIZE];
 char path_dir[PATH_DIR_SIZE];
 char name_pattern[NAME_PATTERN_SIZE];
@@ -77,7 +77,7 @@ bool shortcut(const char* pattern) {
             if (!same_name(e.name, pattern)) continue;
         } else {
             if (files != 1) continue;
-            char drive[DRIVE_SIZE], dir[PATH_SIZE], name[PATH_SIZE], ext[PATH_SIZE];
+            char drive[DRIVE_SIZE], dir[PATH_TEXT_SIZE], name[PATH_TEXT_SIZE], ext[PATH_TEXT_SIZE];
             split_path(e.name, drive, dir, name, ext);
             if (!same_name(name, pattern) || has_extension(ext[0] == '.' ? ext + 1 : ext) != 1) continue;
         }
@@ -88,7 +88,7 @@ bool shortcut(const char* pattern) {
 }
 
 void preselect() {
-    char drive[DRIVE_SIZE], dir[PATH_SIZE], name[PATH_SIZE], ext[PATH_SIZE], wanted[PATH_SIZE];
+    char drive[DRIVE_SIZE], dir[PATH_TEXT_SIZE], name[PATH_TEXT_SIZE], ext[PATH_TEXT_SIZE], wanted[PATH_TEXT_SIZE];
     split_path(current_file_name, drive, dir, name, ext);
     join_path(wanted, "", "", name, ext);
     for (uint16_t i = 0; i < entry_count; ++i) {
@@ -126,7 +126,7 @@ void delete_current() {
     // The Return or Esc that answered the question must not end the dialog.
     key_code = KEY_DEL;
     if (answered != 1 || answer != 1) return;
-    char file[PATH_SIZE];
+    char file[PATH_TEXT_SIZE];
     if (join_path(file, path_drive, path_dir, dir_listing[cur].name, "") != 1) {
         dos_errno = ENAMETOOLONG;
         show_error_in_window();
@@ -177,11 +177,11 @@ void act_on_key() {
 // The top row: drive, directory, name pattern and every extension, shortened with "..." once
 // it passes 75 characters, cut to 79.
 void build_display_text() {
-    char text[PATH_SIZE];
+    char text[PATH_TEXT_SIZE];
     uint16_t ok = join_path(text, path_drive, path_dir, name_pattern, ".");
     size_t n = std::strlen(text);
     auto put = [&](const char* s) {
-        while (*s && n + 1 < PATH_SIZE) text[n++] = *s++;
+        while (*s && n + 1 < PATH_TEXT_SIZE) text[n++] = *s++;
         text[n] = 0;
     };
     if (ok != 1) n = std::strlen(text);
@@ -203,7 +203,7 @@ uint16_t show_directory(uint16_t caller_attribute) {
         show_error();
         return 0;
     }
-    char dir[PATH_SIZE], name[PATH_SIZE], ext[PATH_SIZE];
+    char dir[PATH_TEXT_SIZE], name[PATH_TEXT_SIZE], ext[PATH_TEXT_SIZE];
     split_path(current_path, path_drive, dir, name, ext);
     if (std::strlen(dir) >= PATH_DIR_SIZE) {
         dos_errno = ENAMETOOLONG;
@@ -240,7 +240,7 @@ uint16_t show_directory(uint16_t caller_attribute) {
     }
     if (selected_entry.is_directory != 1) return 1;
     size_t n = std::strlen(current_path);
-    if (n + 1 >= PATH_SIZE) {
+    if (n + 1 >= PATH_TEXT_SIZE) {
         dos_errno = ENAMETOOLONG;
         show_error();
         return 0;
@@ -257,7 +257,7 @@ uint16_t select_file(char* path) {
     open_plain_window(0, 0, last_col, 0);
     open_plain_window(0, last_row, last_col, last_row);
 
-    path[PATH_SIZE - 1] = 0;
+    path[PATH_TEXT_SIZE - 1] = 0;
     exact_name = std::strpbrk(path, "?*") ? 0 : 1;
     dialog_open = 0;
     for (char* p = path; *p; ++p) *p = capital(*p);
@@ -273,7 +273,10 @@ uint16_t select_file(char* path) {
     add_extensions(ext[0] == '.' ? ext + 1 : ext);
     if (semicolon) add_extensions(semicolon + 1);
     // A name longer than DOS allows is cut the way the DOS search cuts it.
-    std::snprintf(name_pattern, sizeof name_pattern, "%s", name[0] ? name : "*");
+    const char* pattern = name[0] ? name : "*";
+    size_t pattern_length = strnlen(pattern, NAME_PATTERN_SIZE - 1);
+    std::memcpy(name_pattern, pattern, pattern_length);
+    name_pattern[pattern_length] = 0;
 
     uint16_t result;
     while ((result = show_directory(caller_attribute)) == 2) {

@@ -11,7 +11,7 @@
 constexpr uint16_t PATH_DIR_SIZE = 66;     // a directory part of at most 65 characters
 constexpr uint16_t NAME_PATTERN_SIZE = 9;  // a name part of at most 8 characters
 
-extern char current_path[PATH_SIZE];
+extern char current_path[PATH_TEXT_SIZE];
 extern char path_drive[DRIVE_SIZE];
 extern char path_dir[PATH_DIR_SIZE];
 extern char name_pattern[NAME_PATTERN_SIZE];

@@ -74,11 +74,11 @@ size_t canonical_walk(char* t, size_t length) {
 uint16_t split_path(const char* path, char* drive, char* directory, uint16_t directory_size, char* name,
                     uint16_t name_size, char* extension, uint16_t extension_size) {
     bool fitted = true;
-    char work[PATH_SIZE];
+    char work[PATH_TEXT_SIZE];
     size_t n = 0;
     for (size_t i = 0; path[i]; ++i) {
         if (path[i] == ' ') continue;
-        if (n + 1 >= PATH_SIZE) {
+        if (n + 1 >= PATH_TEXT_SIZE) {
             fitted = false;
             break;
         }
@@ -99,7 +99,7 @@ uint16_t split_path(const char* path, char* drive, char* directory, uint16_t dir
     const char* last = work + dir_end;
 
     if (std::strcmp(last, "..") == 0) {
-        char dir[PATH_SIZE + 3];
+        char dir[PATH_TEXT_SIZE + 3];
         std::memcpy(dir, work + rest, dir_end - rest);
         std::memcpy(dir + (dir_end - rest), "..\\", 3);
         fitted &= copy_part(directory, directory_size, dir, dir_end - rest + 3);
@@ -116,8 +116,8 @@ uint16_t split_path(const char* path, char* drive, char* directory, uint16_t dir
 }
 
 uint16_t make_full_path(char* path) {
-    char input[PATH_SIZE];
-    size_t length = strnlen(path, PATH_SIZE - 1);
+    char input[PATH_TEXT_SIZE];
+    size_t length = strnlen(path, PATH_TEXT_SIZE - 1);
     std::memcpy(input, path, length);
     input[length] = 0;
 
@@ -133,12 +133,12 @@ uint16_t make_full_path(char* path) {
         rest = input;
     }
 
-    char full[PATH_SIZE];
+    char full[PATH_TEXT_SIZE];
     Appender out{full, sizeof full};
     out.put(letter);
     out.put(':');
     if (rest[0] != '\\') {
-        char current[PATH_SIZE];
+        char current[PATH_TEXT_SIZE];
         if (letter < 'A' || letter > 'Z') {
             dos_errno = ENODEV;
             return 0;
@@ -159,7 +159,7 @@ uint16_t make_full_path(char* path) {
 
     size_t w = canonical_walk(full, out.length);
     if (w > 0 && full[w - 1] == ':') {
-        if (w + 1 >= PATH_SIZE) {
+        if (w + 1 >= PATH_TEXT_SIZE) {
             dos_errno = ENAMETOOLONG;
             return 0;
         }

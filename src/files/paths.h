@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr uint16_t PATH_SIZE = 80;
+constexpr uint16_t PATH_TEXT_SIZE = 80;
 constexpr uint16_t DRIVE_SIZE = 3;
 
 // Writes the four parts of path, each NUL-terminated and cut to its buffer's size. Spaces are

@@ -152,7 +152,9 @@ bool dos_delete(const char* path) {
     DosResolved r = dos_resolve(path);
     if (!r.ok) return fail(r.error);
     struct stat st;
-    if (stat(r.host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(EACCES);
+    // DOS refuses directories and read-only files, whatever the host would allow.
+    if (stat(r.host_path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)))
+        return fail(EACCES);
     if (unlink(r.host_path.c_str()) != 0) return fail(errno);
     return true;
 }
