@@ -122,6 +122,12 @@ const drvimg::Settings* driver_settings() {
     return s ? &s->settings : nullptr;
 }
 
+FontBuffers driver_font_buffers() {
+    auto& s = state_slot();
+    if (!s) return FontBuffers{};
+    return context(*s).fonts;
+}
+
 void driver_reset() {
     auto& s = state_slot();
     if (s && s->open && s->backend) s->backend->close();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "driver/framebuffer.h"
+#include "driver/glyphs.h"
 #include "driver/image_format.h"
 #include "platform/far_memory.h"
 
@@ -23,4 +24,6 @@ void driver_dispatch(FarPtr entry, const DriverArgs& args);
 Framebuffer* driver_framebuffer();
 bool driver_screen_open();
 const drvimg::Settings* driver_settings();
+// The font buffers the program handed over in the image (null pointers before loading).
+FontBuffers driver_font_buffers();
 void driver_reset();

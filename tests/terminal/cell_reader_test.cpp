@@ -1,0 +1,105 @@
+// Reading the screen back as text, the way the terminal back end shows it.
+#include <gtest/gtest.h>
+
+#include "driver/cell_reader.h"
+#include "driver/driver.h"
+#include "fonts/english_fonts.h"
+#include "fonts/korean_font.h"
+#include "screen/driver_calls.h"
+#include "screen/text.h"
+#include "screen/video_driver.h"
+#include "support/iconv_johab.h"
+#include "support/machine.h"
+
+namespace {
+
+std::string row_text(CellReader& reader, int row, int from, int to) {
+    std::vector<CellText> cells = reader.read_row(screen(), row);
+    std::string s;
+    for (int x = from; x <= to; ++x) s += cells[size_t(x)].utf8;
+    return s;
+}
+
+// The fonts the build makes, loaded as the program loads them.
+void load_built_fonts() {
+    std::string home = VEK_HOME_DIR;
+    ASSERT_EQ(load_line_glyphs((home + "/VEK.LIN").c_str()), 1) << "fonts missing in " << home;
+    ASSERT_EQ(load_english_font((home + "/VEK.ENG").c_str()), 1);
+    ASSERT_EQ(load_symbol_font((home + "/VEK.GRF").c_str()), 1);
+    ASSERT_EQ(load_korean_font((home + "/VEK.KOR").c_str()), 1);
+}
+
+}  // namespace
+
+class CellReading : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_machine();
+        start_test_screen();
+    }
+    void TearDown() override { reset_machine(); }
+    TempDir dir;
+    CellReader reader;
+};
+
+TEST_F(CellReading, TextAttributesCursorsAndShadows) {
+    put_text(2, 1, "Hello, world");
+    drv_attribute = 1;
+    put_text(2, 2, "Inverse");
+    drv_attribute = 0;
+    draw_frame(0, 4, 5, 6);
+    drv_flip_english_cursor(3, 1);
+    drv_shadow_right(10, 8, 10, 8);
+    reader.update_fonts(driver_font_buffers());
+
+    EXPECT_EQ(row_text(reader, 1, 2, 13), "Hello, world");
+    std::vector<CellText> r1 = reader.read_row(screen(), 1);
+    EXPECT_TRUE(r1[3].underline);
+    EXPECT_FALSE(r1[2].underline);
+    std::vector<CellText> r2 = reader.read_row(screen(), 2);
+    EXPECT_EQ(row_text(reader, 2, 2, 8), "Inverse");
+    EXPECT_TRUE(r2[2].reverse);
+    EXPECT_FALSE(r2[0].reverse);
+    EXPECT_EQ(row_text(reader, 4, 0, 5), "┌────┐");
+    EXPECT_EQ(row_text(reader, 5, 0, 5), "│    │");
+    EXPECT_EQ(row_text(reader, 6, 0, 5), "└────┘");
+    EXPECT_TRUE(reader.read_row(screen(), 8)[10].shadow);
+}
+
+TEST_F(CellReading, HangulAndSymbolsAsWideCharactersThroughIconv) {
+    load_built_fonts();
+    std::string utf8 = "벡 자형 목록 관리기 닭 ┃ ─";
+    std::string johab = utf8_to_johab(utf8);
+    put_text(0, 0, johab.c_str());
+    drv_attribute = 1;
+    put_text(0, 1, johab.c_str());
+    drv_attribute = 0;
+    reader.update_fonts(driver_font_buffers());
+    for (int row : {0, 1}) {
+        std::vector<CellText> cells = reader.read_row(screen(), row);
+        std::string s;
+        for (size_t x = 0; x < johab.size(); ++x) s += cells[x].utf8;
+        EXPECT_EQ(s, utf8) << row;
+        EXPECT_TRUE(cells[0].wide);
+        EXPECT_EQ(cells[0].reverse, row == 1);
+    }
+}
+
+// A picture drawn in a font that is no longer loaded is read as the closest character.
+TEST_F(CellReading, PicturesInOtherFontsAreGuessed) {
+    load_built_fonts();
+    std::string johab = utf8_to_johab("한글 Font");
+    put_text(0, 3, johab.c_str());
+    // Another look of the same letters: every glyph one pixel bolder.
+    FarPtr image = far_alloc(12 * 16);
+    drv_save_region(0, 3, 11, 3, image);
+    uint8_t* bytes = far_bytes(image, 12 * 16);
+    for (int i = 0; i < 12 * 16; ++i) bytes[i] = uint8_t(bytes[i] | (bytes[i] >> 1));
+    drv_restore_region(0, 5, 11, 5, image);
+    reader.update_fonts(driver_font_buffers());
+    std::vector<CellText> cells = reader.read_row(screen(), 5);
+    std::string s;
+    for (int x = 0; x < 9; ++x) s += cells[size_t(x)].utf8;
+    EXPECT_EQ(s, "한글 Font");
+    EXPECT_TRUE(cells[0].guessed);
+}
