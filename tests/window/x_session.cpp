@@ -1,0 +1,238 @@
+#include "window/x_session.h"
+
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::vector<char*> c_strings(std::vector<std::string>& v) {
+    std::vector<char*> out;
+    for (auto& s : v) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// Runs a program to its end; its exit status, or -1 when it could not run.
+int run_to_end(std::vector<std::string> argv, std::string* err_text) {
+    int err_pipe[2];
+    if (pipe(err_pipe) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(err_pipe[1], 2);
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, 1);
+        close(err_pipe[0]);
+        auto args = c_strings(argv);
+        execvp(args[0], args.data());
+        std::fprintf(stderr, "cannot run %s: %s\n", args[0], std::strerror(errno));
+        _exit(127);
+    }
+    close(err_pipe[1]);
+    char buf[512];
+    ssize_t n;
+    while ((n = read(err_pipe[0], buf, sizeof buf)) > 0) err_text->append(buf, size_t(n));
+    close(err_pipe[0]);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& directory,
+                           const std::vector<std::string>& env)
+    : directory_(directory) {
+    pid_ = fork();
+    if (pid_ == 0) {
+        if (chdir(directory.c_str()) != 0) _exit(126);
+        int out = open("child.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open("child.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0) dup2(out, 1);
+        if (err >= 0) dup2(err, 2);
+        for (const std::string& e : env) putenv(strdup(e.c_str()));
+        std::vector<std::string> copy = argv;
+        auto args = c_strings(copy);
+        execv(args[0], args.data());
+        std::fprintf(stderr, "cannot run %s: %s\n", args[0], std::strerror(errno));
+        _exit(127);
+    }
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+}
+
+ChildProcess::~ChildProcess() {
+    if (pid_ <= 0 || status_ != -2) return;
+    kill(pid_, SIGTERM);
+    if (wait(2000) == -1 && status_ == -2) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+ChildProcess::ChildProcess(ChildProcess&& o) noexcept { *this = std::move(o); }
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& o) noexcept {
+    std::swap(pid_, o.pid_);
+    std::swap(status_, o.status_);
+    std::swap(directory_, o.directory_);
+    return *this;
+}
+
+int ChildProcess::wait(int timeout_ms) {
+    if (status_ != -2) return status_;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        int status = 0;
+        pid_t r = waitpid(pid_, &status, WNOHANG);
+        if (r == pid_) {
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return status_;
+        }
+        if (std::chrono::steady_clock::now() > end) return -1;
+        sleep_ms(10);
+    }
+}
+
+std::string ChildProcess::out() const {
+    std::ifstream in(directory_ + "/child.out", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+XSession::XSession() {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    server_pid_ = fork();
+    if (server_pid_ == 0) {
+        close(fds[0]);
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"};
+        auto args = c_strings(argv);
+        execvp("Xvfb", args.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+        if (server_pid_ > 0) waitpid(server_pid_, nullptr, 0);
+        server_pid_ = -1;
+        throw std::runtime_error(
+            "Xvfb could not be started (is the xvfb package installed? scripts/install-deps.sh installs it)");
+    }
+    name_ = ":" + number;
+    setenv("DISPLAY", name_.c_str(), 1);
+    display_ = XOpenDisplay(name_.c_str());
+    if (!display_) throw std::runtime_error("cannot connect to the Xvfb server on " + name_);
+    std::string err;
+    if (run_to_end({"xdotool", "getmouselocation"}, &err) != 0)
+        throw std::runtime_error("xdotool does not run (is the xdotool package installed? scripts/install-deps.sh "
+                                 "installs it): " + err);
+}
+
+XSession::~XSession() {
+    if (display_) XCloseDisplay(display_);
+    if (server_pid_ > 0) {
+        kill(server_pid_, SIGTERM);
+        waitpid(server_pid_, nullptr, 0);
+    }
+}
+
+void XSession::run(const std::string& tool, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {tool};
+    if (tool == "setxkbmap") argv.insert(argv.end(), {"-display", name_});
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string err;
+    int status = run_to_end(argv, &err);
+    if (status != 0) {
+        std::string line;
+        for (auto& a : argv) line += a + " ";
+        throw std::runtime_error(line + "failed (" + std::to_string(status) + "): " + err);
+    }
+}
+
+Window XSession::find_window(const std::string& title, int timeout_ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    do {
+        Window root_return, parent;
+        Window* children = nullptr;
+        unsigned n = 0;
+        Window found = 0;
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children, &n)) {
+            for (unsigned i = 0; i < n && !found; ++i) {
+                char* name = nullptr;
+                XWindowAttributes a;
+                if (XFetchName(display_, children[i], &name) && name) {
+                    if (title == name && XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable)
+                        found = children[i];
+                    XFree(name);
+                }
+            }
+            if (children) XFree(children);
+        }
+        if (found) return found;
+        sleep_ms(20);
+    } while (std::chrono::steady_clock::now() < end);
+    return 0;
+}
+
+void XSession::focus(Window w) {
+    XSetInputFocus(display_, w, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+}
+
+std::vector<uint32_t> XSession::capture(Window w, int* width, int* height) {
+    XWindowAttributes a;
+    XSync(display_, False);
+    if (!XGetWindowAttributes(display_, w, &a)) throw std::runtime_error("no such window");
+    XImage* img = XGetImage(display_, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (!img) throw std::runtime_error("XGetImage failed");
+    std::vector<uint32_t> px(size_t(a.width) * a.height);
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) px[size_t(y) * a.width + x] = uint32_t(XGetPixel(img, x, y)) & 0xFFFFFF;
+    XDestroyImage(img);
+    *width = a.width;
+    *height = a.height;
+    return px;
+}
+
+void XSession::request_close(Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, w, False, NoEventMask, &e);
+    XSync(display_, False);
+}
+
+void XSession::resize(Window w, int width, int height) {
+    XResizeWindow(display_, w, unsigned(width), unsigned(height));
+    XSync(display_, False);
+}
+
+std::string bin_dir() { return VEK_BIN_DIR; }
+std::string home_dir() { return VEK_HOME_DIR; }

@@ -1,0 +1,67 @@
+// An X server of the test's own (Xvfb), real key events through xdotool, and screenshots
+// read back from the server.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A child process, ended (SIGTERM, then SIGKILL) when the object goes.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    // Starts argv[0] (a path) in directory with env added to ours; its stdout and stderr
+    // go to files in that directory (child.out, child.err).
+    ChildProcess(const std::vector<std::string>& argv, const std::string& directory,
+                 const std::vector<std::string>& env = {});
+    ~ChildProcess();
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+
+    int pid() const { return pid_; }
+    // The exit status, waiting at most timeout_ms; -1 if it has not ended (or was killed).
+    int wait(int timeout_ms);
+    std::string out() const;
+
+private:
+    int pid_ = -1;
+    int status_ = -2;
+    std::string directory_;
+};
+
+class XSession {
+public:
+    // Starts Xvfb on a free display and sets DISPLAY; throws with a clear message when it
+    // cannot start.
+    XSession();
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    Display* display() const { return display_; }
+    const std::string& name() const { return name_; }
+
+    // Runs xdotool (or another X tool: setxkbmap) with the arguments; throws when it fails.
+    void run(const std::string& tool, const std::vector<std::string>& args);
+    void xdotool(const std::vector<std::string>& args) { run("xdotool", args); }
+
+    // The mapped top-level window of that title, waiting up to timeout_ms; 0 when none.
+    Window find_window(const std::string& title, int timeout_ms);
+    void focus(Window w);
+    // The window's pixels as 0xRRGGBB, row by row.
+    std::vector<uint32_t> capture(Window w, int* width, int* height);
+    // What a window manager sends when the user closes the window.
+    void request_close(Window w);
+    void resize(Window w, int width, int height);
+
+private:
+    int server_pid_ = -1;
+    std::string name_;
+    Display* display_ = nullptr;
+};
+
+// Where the built programs and the ready home directory are.
+std::string bin_dir();
+std::string home_dir();
