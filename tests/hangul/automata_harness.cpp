@@ -56,14 +56,14 @@ void handle_key(Typed& t) {
 
 }  // namespace
 
-Typed type_hangul(uint16_t layout, const std::string& script,
-                  const std::vector<uint16_t>& pushed, uint8_t pushed_flags) {
+namespace {
+
+Typed run(const std::function<void()>& setup, uint16_t layout, const std::string& script) {
     TempDir dir;
     reset_machine();
     start_test_screen();
     type_keys(script);
-    if (!pushed.empty()) bios_set_shift_flags(pushed_flags);
-    for (uint16_t word : pushed) bios_key_push(word);
+    setup();
     keyboard_layout = layout;
     hangul_mode = 1;
     input_state = COMPOSE_IDLE;
@@ -93,4 +93,20 @@ Typed type_hangul(uint16_t layout, const std::string& script,
     } catch (const KeyScriptEnded&) {
     }
     return t;
+}
+
+}  // namespace
+
+Typed type_hangul(uint16_t layout, const std::string& script, const std::vector<uint16_t>& pushed,
+                  uint8_t pushed_flags) {
+    return run(
+        [&] {
+            if (!pushed.empty()) bios_set_shift_flags(pushed_flags);
+            for (uint16_t word : pushed) bios_key_push(word);
+        },
+        layout, script);
+}
+
+Typed type_hangul_after(const std::function<void()>& setup, uint16_t layout, const std::string& script) {
+    return run(setup, layout, script);
 }

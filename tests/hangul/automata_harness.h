@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,3 +28,5 @@ struct Typed {
 // The key words in pushed are read before the script's keys, with the BIOS flags pushed_flags.
 Typed type_hangul(uint16_t layout, const std::string& script,
                   const std::vector<uint16_t>& pushed = {}, uint8_t pushed_flags = 0);
+// The same, with setup run on the fresh machine just before the first step.
+Typed type_hangul_after(const std::function<void()>& setup, uint16_t layout, const std::string& script);

@@ -6,6 +6,7 @@
 #include "hangul/hangul_input.h"
 #include "keyboard/input_mode.h"
 #include "keyboard/keys.h"
+#include "keyboard/macros.h"
 #include "platform/bios.h"
 
 namespace {
@@ -48,6 +49,10 @@ const Case CASES[] = {
     {"Shift-b", "!", ""},
     {"Shift-i", "8", ""},
     {"m f Shift-i", "하8", ""},
+    {"Shift-b Shift-g Shift-h Shift-i Shift-j Shift-k Shift-l Shift-m Shift-n Shift-o Shift-p Shift-t Shift-u Shift-y",
+     "!/'8456109>;7<", ""},                    // every letter that types a character with Shift
+    {R"("\"#$%&()*+,-.:=?@[]")", R"("#$%&()*+,-.:=?@[])", ""},  // keys that type themselves
+    {"m f ,", "하,", ""},
     {"<", "2", ""},
     {">", "3", ""},
     {"m f < >", "하23", ""},
@@ -121,6 +126,33 @@ TEST(ThreeSetAutomaton, RegisterSetsAreSeparate) {
     EXPECT_EQ(two_set_regs.syl_final, 1);
     EXPECT_EQ(two_set_state, SYL_EMPTY);
     EXPECT_EQ(three_set_state, SYL_FINAL);
+}
+
+}  // namespace
+
+namespace {
+
+// A macro of the keys G K (two-set ㅎ ㅏ) starts playing before the first step.
+void play_macro_g_k() {
+    MacroSlot& slot = macro_slots[0];
+    slot.count = 2;
+    slot.keys[1] = 0x2267;
+    slot.keys[2] = 0x256B;
+    slot.mode = 1;
+    play_slot = 0;
+    play_pos = 0;
+    saved_mode = 1;  // Hangul mode again when the playback ends
+    macro_playing = 1;
+}
+
+TEST(HangulInputMacros, TwoSetTakesMacroKeysThreeSetReadsTheKeyboard) {
+    Typed t = type_hangul_after(play_macro_g_k, 2, "s");
+    EXPECT_EQ(t.composing_utf8(), "한");
+    // The three-set step takes its keys from the BIOS buffer: the playing macro feeds it none.
+    t = type_hangul_after(play_macro_g_k, 3, "m f s");
+    EXPECT_EQ(t.composing_utf8(), "한");
+    EXPECT_EQ(play_pos, 0);
+    EXPECT_EQ(macro_playing, 1);
 }
 
 }  // namespace
