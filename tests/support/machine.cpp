@@ -13,6 +13,7 @@
 #include "driver/driver.h"
 #include "driver/headless.h"
 #include "driver/image_format.h"
+#include "files/file_dialog.h"
 #include "hangul/hangul_input.h"
 #include "keyboard/keys.h"
 #include "platform/bios.h"
@@ -73,6 +74,7 @@ void reset_machine() {
     hangul_input_reset();
     main_screen_reset();
     command_loop_reset();
+    file_selector_reset();
 }
 
 bool load_test_driver(uint8_t rows) {
