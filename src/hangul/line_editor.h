@@ -7,3 +7,7 @@
 // max is the most bytes the text may hold.
 uint16_t edit_hangul_line(const char* prompt, char* buffer, uint16_t max);
 uint16_t edit_file_name(const char* prompt, char* buffer, uint16_t max);
+
+// Appends spaces to the string s up to n bytes and terminates it there; a string of n bytes
+// or more is left as it is. Returns s.
+char* pad_with_spaces(char* s, uint16_t n);

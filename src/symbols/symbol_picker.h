@@ -3,5 +3,26 @@
 
 #include <cstdint>
 
-// The chosen symbol (first byte in the low 8 bits), or 0 when none was chosen.
+constexpr uint16_t SYMBOL_PAGES = 7, SYMBOL_ROWS = 12, SYMBOL_COLS = 16;
+constexpr uint16_t MAX_PICKED_SYMBOLS = 126;
+
+extern uint16_t symbol_page;  // page shown, 0-6; kept between calls
+extern uint16_t symbol_row;   // cursor cell, kept between calls
+extern uint16_t symbol_col;
+extern uint16_t symbol_code;  // code under the cursor, set by update_symbol_code
+extern char picked_symbols[2 * MAX_PICKED_SYMBOLS + 1];  // gathered during one call
+
+// The chosen symbol (first byte in the low 8 bits), or 0 when none was chosen. key_code holds
+// the key that ended the picker (13, 27 or a command key).
 uint16_t pick_symbol();
+
+// The code of grid cell (row, col) on a page; empty cells give the page's filler.
+uint16_t symbol_cell_code(uint16_t page, uint16_t row, uint16_t col);
+// Moves the cursor; either argument may lie one step outside the grid (-1, 16 or 12), and
+// the cursor then wraps through the grid row by row or column by column.
+void move_symbol_cursor(uint16_t col, uint16_t row);
+void draw_symbol_page();
+void draw_picked_symbols();
+void update_symbol_code();
+
+void symbol_picker_reset();

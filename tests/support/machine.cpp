@@ -15,6 +15,7 @@
 #include "driver/image_format.h"
 #include "files/file_dialog.h"
 #include "hangul/hangul_input.h"
+#include "hangul/line_model.h"
 #include "keyboard/keys.h"
 #include "platform/bios.h"
 #include "platform/dos_files.h"
@@ -24,6 +25,7 @@
 #include "screen/driver_calls.h"
 #include "screen/video_driver.h"
 #include "screen/windows.h"
+#include "symbols/symbol_picker.h"
 
 TempDir::TempDir() {
     char cwd[PATH_MAX];
@@ -72,6 +74,8 @@ void reset_machine() {
     attr_stack_reset();
     keys_reset();
     hangul_input_reset();
+    line_model_reset();
+    symbol_picker_reset();
     main_screen_reset();
     command_loop_reset();
     file_selector_reset();
