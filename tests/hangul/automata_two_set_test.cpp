@@ -50,6 +50,7 @@ const Case CASES[] = {
     {"r k Backspace Backspace Backspace", "", ""},
     {"g k s Space Backspace Backspace", "", ""},  // whole syllables go through the editor
     {"R K", "", "까"},
+    {"Shift-g Shift-k Shift-s", "", "한"},     // keys without a second jamo ignore Shift
     {"Shift-o Shift-p", "ㅒ", "ㅖ"},
 };
 
