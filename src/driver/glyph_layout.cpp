@@ -50,14 +50,16 @@ static_assert(SYMBOL_PAGE0_GLYPHS + SYMBOL_KS_DEFINED <= SYMBOL_GLYPHS);
 
 }  // namespace
 
-// Measured on GNU Unifont: this grouping of vowels redraws the most syllables exactly.
+// Measured on GNU Unifont, whose finals change with the vowel: of the groupings that keep set
+// 3 for the horizontal vowels, this one lets the most syllables be redrawn exactly (a local
+// search over moving single vowels between sets 0-2 found nothing better).
 const uint8_t final_set_for_vowel[22] = {
     0,                 // fill
     0, 1, 0, 1,        // ㅏ ㅐ ㅑ ㅒ
-    1, 1, 1, 1,        // ㅓ ㅔ ㅕ ㅖ
+    2, 1, 2, 1,        // ㅓ ㅔ ㅕ ㅖ
     3, 0, 0, 0,        // ㅗ ㅘ ㅙ ㅚ
     3, 3, 2, 2, 2,     // ㅛ ㅜ ㅝ ㅞ ㅟ
-    3, 3, 0, 1,        // ㅠ ㅡ ㅢ ㅣ
+    3, 3, 0, 2,        // ㅠ ㅡ ㅢ ㅣ
 };
 
 bool johab_jamo(uint16_t johab, JamoIndices& out) {

@@ -47,7 +47,10 @@ protected:
         const uint8_t* t = far_bytes(video_driver.hangul_glyph_table, HANGUL_GLYPH_TABLE_SIZE);
         return Bytes(t, t + HANGUL_GLYPH_TABLE_SIZE);
     }
-    Bytes glyph(size_t g) const { return Bytes(table().begin() + long(g * 32), table().begin() + long(g * 32 + 32)); }
+    Bytes glyph(size_t g) const {
+        const uint8_t* t = far_bytes(video_driver.hangul_glyph_table, HANGUL_GLYPH_TABLE_SIZE);
+        return Bytes(t + g * 32, t + g * 32 + 32);
+    }
     TempDir dir;
 };
 

@@ -52,7 +52,13 @@ FinalPieces solve_pairs_and_finals(const KoreanSource& src, int final_sets, cons
 // The jamo-set forms: initial-plus-vowel parts taken apart again into initial and vowel
 // pieces of the sets that serve syllables with a final, then all three refined together.
 // initial_piece_set maps the five initial shapes to the file's sets 5-9 (8-set form: 5-7).
-std::vector<uint8_t> build_jamo(const KoreanSource& src, bool ten_sets) {
+struct JamoSolution {
+    PlainPieces plain;
+    std::vector<Glyph16> pieces;  // initials, vowels and finals of syllables with a final
+    int initial_sets_with_final, vowel_base, final_base;
+};
+
+JamoSolution solve_jamo(const KoreanSource& src, bool ten_sets) {
     static const int SAME_SET[4] = {0, 1, 2, 3};
     PlainPieces plain = solve_plain(src);
     FinalPieces fp = solve_pairs_and_finals(src, 4, SAME_SET);
@@ -80,8 +86,14 @@ std::vector<uint8_t> build_jamo(const KoreanSource& src, bool ten_sets) {
                                 {with_final_set(initial_set_for_vowel[v]) * 20 + i,
                                  vowel_base + vowel_set_for_initial[i] * 22 + v,
                                  final_base + final_set_for_vowel[v] * 27 + f - 1}});
-    std::vector<Glyph16> pieces = solve_pieces(count, uses, start, 10);
+    return {plain, solve_pieces(count, uses, start, 10), initial_sets_with_final, vowel_base, final_base};
+}
 
+std::vector<uint8_t> build_jamo(const KoreanSource& src, bool ten_sets) {
+    JamoSolution sol = solve_jamo(src, ten_sets);
+    const PlainPieces& plain = sol.plain;
+    const std::vector<Glyph16>& pieces = sol.pieces;
+    int initial_sets_with_final = sol.initial_sets_with_final, vowel_base = sol.vowel_base, final_base = sol.final_base;
     int initial_sets = 5 + initial_sets_with_final;
     std::vector<uint8_t> file(size_t(initial_sets * 20 + 4 * 22 + 4 * 28) * 32, 0);
     for (int set = 0; set < 5; ++set)
@@ -102,9 +114,44 @@ std::vector<uint8_t> build_jamo(const KoreanSource& src, bool ten_sets) {
 
 // The composed-glyph form: syllables without a final as they are, the initial-plus-vowel
 // parts free, and two final sets: one for the horizontal vowels, one for the rest.
+// The descent settles in a better place when it starts from the jamo pieces: each pair as its
+// initial ORed with its vowel, the horizontal finals as they were and the other finals from
+// whichever set of the three serves the most syllables best.
 std::vector<uint8_t> build_glyph_table(const KoreanSource& src) {
     static const int TWO_SETS[4] = {0, 0, 0, 1};
-    FinalPieces fp = solve_pairs_and_finals(src, 2, TWO_SETS);
+    JamoSolution sol = solve_jamo(src, true);
+    const int pairs = 19 * 21;
+    std::vector<PieceUse> uses;
+    for (int i = 1; i < 20; ++i)
+        for (int v = 1; v < 22; ++v)
+            for (int f = 1; f < 28; ++f)
+                uses.push_back({&src.syllable[size_t(syllable_number(i, v, f))],
+                                {(i - 1) * 21 + (v - 1), pairs + TWO_SETS[final_set_for_vowel[v]] * 27 + f - 1, -1}});
+    std::vector<Glyph16> best;
+    int best_wrong = -1;
+    for (int shared_from = 0; shared_from < 3; ++shared_from) {
+        std::vector<Glyph16> start(static_cast<size_t>(pairs + 2 * 27));
+        for (int i = 1; i < 20; ++i)
+            for (int v = 1; v < 22; ++v) {
+                Glyph16& a = start[size_t((i - 1) * 21 + v - 1)];
+                a = sol.pieces[size_t(initial_set_for_vowel[v] * 20 + i)];
+                const Glyph16& b = sol.pieces[size_t(sol.vowel_base + vowel_set_for_initial[i] * 22 + v)];
+                for (size_t k = 0; k < 32; ++k) a[k] |= b[k];
+            }
+        for (int f = 1; f < 28; ++f) {
+            start[size_t(pairs + f - 1)] = sol.pieces[size_t(sol.final_base + shared_from * 27 + f - 1)];
+            start[size_t(pairs + 27 + f - 1)] = sol.pieces[size_t(sol.final_base + 3 * 27 + f - 1)];
+        }
+        std::vector<Glyph16> pieces = solve_pieces(pairs + 2 * 27, uses, start);
+        int wrong = 0;
+        for (const PieceUse& u : uses) {
+            Glyph16 g = pieces[size_t(u.piece[0])];
+            for (size_t k = 0; k < 32; ++k) g[k] |= pieces[size_t(u.piece[1])][k];
+            wrong += g != *u.target;
+        }
+        if (best_wrong < 0 || wrong < best_wrong) best = pieces, best_wrong = wrong;
+    }
+    FinalPieces fp{{best.begin(), best.begin() + pairs}, {best.begin() + pairs, best.end()}};
     std::vector<uint8_t> file(GLYPH_TABLE_FONT, 0);
     for (int v = 1; v < 22; ++v) put(file, size_t(v), src.vowel_alone[size_t(v)]);
     for (int i = 1; i < 20; ++i) {
