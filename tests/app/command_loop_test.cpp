@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/command_loop.h"
+#include "app/font_library.h"
+#include "app/main_screen.h"
+#include "app_screen.h"
+#include "driver/headless.h"
+#include "keyboard/input_mode.h"
+#include "platform/dos_files.h"
+#include "screen/driver_calls.h"
+#include "screen/video_driver.h"
+#include "screen/windows.h"
+#include "support/iconv_johab.h"
+
+namespace {
+
+TEST(CommandLoopTexts, AgreeWithIconv) {
+    ASSERT_EQ(COMMAND_LOOP_TEXT_COUNT, 10);
+    for (uint16_t i = 0; i < COMMAND_LOOP_TEXT_COUNT; ++i)
+        EXPECT_EQ(std::string(COMMAND_LOOP_TEXTS[i].johab), utf8_to_johab(COMMAND_LOOP_TEXTS[i].utf8)) << i;
+}
+
+TEST(FontFileName, KeepsNameAndExtensionOnly) {
+    struct Case {
+        const char* path;
+        uint16_t result;
+        const char* name;
+    } cases[] = {
+        {"C:\\FONTS\\MY.KOR", 1, "MY.KOR"},
+        {"C:\\MYFONT.KOR", 1, "MYFONT.KOR"},
+        {"D:ABC.ENG", 1, "ABC.ENG"},
+        {"\\A B\\LONGNAME.ENG", 1, "LONGNAME.ENG"},
+        {"C:\\FONTS\\", 0, ""},
+        {"C:\\..", 0, ""},
+        {"C:\\TOOLONGNAME.KORX", 0, ""},
+        {"", 0, ""},
+    };
+    for (const Case& c : cases) {
+        char out[13] = "garbage";
+        EXPECT_EQ(font_file_name_of(c.path, out), c.result) << c.path;
+        EXPECT_STREQ(out, c.name) << c.path;
+    }
+}
+
+class CommandLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_machine();
+        start_app_screen();
+        draw_main_screen();
+    }
+    void TearDown() override { reset_machine(); }
+
+    // Runs the loop on a key script; true when the loop returned (the user left), false when
+    // the script ran out while the program waited for a key.
+    bool run(const std::string& keys) {
+        type_keys(keys);
+        try {
+            run_command_loop();
+            return true;
+        } catch (const KeyScriptEnded&) {
+            return false;
+        }
+    }
+    uint16_t selected() const { return selected_index(current_area); }
+    TempDir dir;
+};
+
+TEST_F(CommandLoop, FirstPassShowsTheKoreanSelectionAndTheInformationRows) {
+    fill_list(0, 2);
+    EXPECT_FALSE(run(""));
+    EXPECT_EQ(current_area, 0);
+    EXPECT_EQ(keyboard_layout, 3);
+    // The highlight inverts the picture of the selected row.
+    auto c = cell(32, 2);
+    for (int r = 0; r < 16; ++r) EXPECT_EQ(c[size_t(r)], uint8_t(~picture_byte(0, 0, r)));
+    EXPECT_TRUE(shows_picture_cell(32, 3, 0, 1, 0));
+    EXPECT_TRUE(shows_text(11, 20, "F0.KOR      ", 0));
+    EXPECT_TRUE(shows_text(11, 21, "세벌식", 0));
+    EXPECT_TRUE(shows_text(11, 22, "아름다운 한글", 0));
+    EXPECT_TRUE(shows_text(11, 23, "abcdefghijklm", 0));
+    EXPECT_STREQ(current_file_name, "F0.KOR");
+}
+
+TEST_F(CommandLoop, EmptyListRefusesMovesAndDeleteChangesNothing) {
+    EXPECT_FALSE(run("Up PgUp Down PgDn Ctrl-E Ctrl-R Ctrl-X Ctrl-C Space"));
+    EXPECT_EQ(beeps(), 9);
+    EXPECT_EQ(selected(), 0);
+    EXPECT_FALSE(run("Del Enter Ctrl-Y y Ctrl-G Esc"));
+    EXPECT_EQ(font_list().count[0], 0);
+    EXPECT_EQ(selected(), 0);
+    // The empty selection is on row 2 and its inversion is all that differs from blank.
+    EXPECT_TRUE(cell_is_blank(32, 2, 0) || cell_is_blank(32, 2, 1));
+    EXPECT_FALSE(cell_is_blank(32, 2, 1));
+    EXPECT_STREQ(current_file_name, "");
+}
+
+TEST_F(CommandLoop, FullListWithSelectionOnTheLastSlot) {
+    fill_list(0, 60);
+    list_views[0] = {39, 20};
+    EXPECT_FALSE(run("Down PgDn End"));
+    EXPECT_EQ(beeps(), 2);
+    EXPECT_EQ(selected(), 59);
+    // Insert reports the full list; the script runs out while the message waits.
+    EXPECT_FALSE(run("Ins"));
+    ASSERT_FALSE(window_top.is_null());
+    uint16_t n = uint16_t(utf8_to_johab("자형 목록이 꽉찼습니다. 필요 없는 것을 지운 후 실행해 주세요.").size());
+    EXPECT_TRUE(shows_text(uint16_t(center_col + 1 - (n + 1) / 2), center_row,
+                           "자형 목록이 꽉찼습니다. 필요 없는 것을 지운 후 실행해 주세요.", 1));
+    EXPECT_EQ(font_list().count[0], 60);
+}
+
+TEST_F(CommandLoop, PageDownFromFiftyFiveOfAFullListSelectsTheLastSlot) {
+    fill_list(0, 60);
+    list_views[0] = {35, 20};
+    EXPECT_FALSE(run("PgDn"));
+    EXPECT_EQ(selected(), 59);
+    EXPECT_EQ(list_views[0].top, 39);
+    EXPECT_EQ(beeps(), 0);
+    EXPECT_FALSE(run("Home PgUp"));
+    EXPECT_EQ(selected(), 0);
+    EXPECT_EQ(beeps(), 1);
+}
+
+TEST_F(CommandLoop, MovesAndPagesOnAShortList) {
+    fill_list(0, 5);
+    EXPECT_FALSE(run("Down Down Space"));
+    EXPECT_EQ(selected(), 3);
+    EXPECT_FALSE(run("PgDn"));
+    EXPECT_EQ(selected(), 5);  // the free row after the last entry
+    EXPECT_FALSE(run("Down"));
+    EXPECT_EQ(beeps(), 1);
+    EXPECT_FALSE(run("PgUp"));
+    EXPECT_EQ(selected(), 0);
+    EXPECT_FALSE(run("End Up Ctrl-E"));
+    EXPECT_EQ(selected(), 3);
+    EXPECT_STREQ(current_file_name, "F3.KOR");
+    // On the free row the information row is blank, and the last name seen is kept.
+    EXPECT_FALSE(run("End"));
+    EXPECT_TRUE(shows_text(11, 20, "            ", 0));
+    EXPECT_STREQ(current_file_name, "F3.KOR");
+}
+
+TEST_F(CommandLoop, DeletingTheLastEntryLeavesTheSelectionOnTheFreeRow) {
+    fill_list(0, 3);
+    EXPECT_FALSE(run("End Up Del Enter"));
+    EXPECT_EQ(font_list().count[0], 2);
+    EXPECT_EQ(selected(), 2);
+    EXPECT_STREQ(font_list().names[0][1], "F1.KOR");
+    EXPECT_EQ(font_list().names[0][2][0], 0);
+    EXPECT_TRUE(cell_is_blank(33, 5, 1));
+    EXPECT_TRUE(shows_text(41, 1, " 2", 1));
+}
+
+TEST_F(CommandLoop, DeleteQuestionAnswers) {
+    struct Case {
+        const char* keys;
+        uint16_t count_after;
+    } cases[] = {{"Del Enter", 2}, {"Del y", 2}, {"Ctrl-Y Y", 2}, {"Ctrl-G Ctrl-Y", 2}, {"Del n", 3},
+                 {"Del Esc", 3}, {"Del Right Enter", 3}, {"Del F2", 3}};
+    for (const Case& c : cases) {
+        reset_machine();
+        start_app_screen();
+        fill_list(0, 3);
+        EXPECT_FALSE(run(c.keys));
+        EXPECT_EQ(font_list().count[0], c.count_after) << c.keys;
+        EXPECT_STREQ(font_list().names[0][0], c.count_after == 2 ? "F1.KOR" : "F0.KOR") << c.keys;
+        EXPECT_TRUE(window_top.is_null()) << c.keys;
+    }
+}
+
+TEST_F(CommandLoop, ToggleLayout) {
+    EXPECT_FALSE(run("Ctrl-K"));
+    EXPECT_EQ(keyboard_layout, 2);
+    EXPECT_TRUE(shows_text(11, 21, "두벌식", 0));
+    EXPECT_FALSE(run("Ctrl-K Ctrl-K"));
+    EXPECT_EQ(keyboard_layout, 3);
+    EXPECT_TRUE(shows_text(11, 21, "세벌식", 0));
+}
+
+TEST_F(CommandLoop, LeaveOnlyOnYes) {
+    struct Case {
+        const char* keys;
+        bool leaves;
+    } cases[] = {{"Esc Esc", false}, {"Alt-X n", false}, {"Esc Enter", false}, {"Alt-X N", false},
+                 {"Alt-X F2", false}, {"Alt-X y", true}, {"Esc Y", true}, {"Alt-X Left Enter", true},
+                 {"Esc Esc Alt-X Ctrl-Y", true}};
+    for (const Case& c : cases) {
+        reset_machine();
+        start_app_screen();
+        EXPECT_EQ(run(c.keys), c.leaves) << c.keys;
+        EXPECT_TRUE(window_top.is_null()) << c.keys;
+    }
+}
+
+TEST_F(CommandLoop, SwitchingKeepsEachListsSelection) {
+    fill_list(0, 5);
+    fill_list(1, 4);
+    EXPECT_FALSE(run("Down Down Tab Down Right"));
+    EXPECT_EQ(current_area, 0);
+    EXPECT_EQ(selected_index(0), 2);
+    EXPECT_EQ(selected_index(1), 1);
+    for (const char* key : {"Ctrl-A", "Ctrl-D", "Ctrl-F", "Ctrl-S", "Left", "Right", "Tab"}) {
+        uint16_t before = current_area;
+        EXPECT_FALSE(run(key));
+        // Each run starts on the Korean list; the key switches away from it.
+        EXPECT_EQ(current_area, 1) << key;
+        (void)before;
+    }
+    // On the English list the highlight sits on its own selection.
+    EXPECT_FALSE(run("Tab Down"));
+    auto c = cell(49, 4);
+    for (int r = 0; r < 16; ++r) EXPECT_EQ(c[size_t(r)], uint8_t(~picture_byte(1, 2, r)));
+    EXPECT_STREQ(current_file_name, "F2.ENG");
+}
+
+TEST_F(CommandLoop, SaveWritesTheLibrary) {
+    fill_list(0, 2);
+    fill_list(1, 1);
+    EXPECT_FALSE(run("F2"));
+    std::vector<uint8_t> file = dir.read("VEKFONT.LIB");
+    ASSERT_EQ(file.size(), 24604u);
+    EXPECT_EQ(file[0], 2);
+    EXPECT_EQ(file[2], 1);
+    EXPECT_TRUE(window_top.is_null());
+}
+
+TEST_F(CommandLoop, FailedSaveShowsTheErrorAndKeepsTheOldFile) {
+    std::vector<uint8_t> old(24604, 7);
+    dir.write("VEKFONT.LIB", old);
+    fill_list(0, 2);
+    dos_faults.write_budget = 10;
+    EXPECT_FALSE(run("F2"));
+    dos_faults.write_budget = -1;
+    // The error box waits above the saving message.
+    ASSERT_FALSE(window_top.is_null());
+    std::string text = std::strerror(ENOSPC);
+    uint16_t n = uint16_t(text.size());
+    EXPECT_TRUE(shows_text(uint16_t(center_col + 1 - (n + 1) / 2), center_row, text, 1));
+    EXPECT_EQ(dir.read("VEKFONT.LIB"), old);
+    // A key closes the error and then the saving message; the loop goes on.
+    reset_machine();
+    start_app_screen();
+    dos_faults.write_budget = 10;
+    EXPECT_FALSE(run("F2 Enter"));
+    dos_faults.write_budget = -1;
+    EXPECT_TRUE(window_top.is_null());
+    EXPECT_EQ(dir.read("VEKFONT.LIB"), old);
+}
+
+TEST_F(CommandLoop, EnterLoadsTheEntrysFont) {
+    fill_list(1, 1);
+    std::vector<uint8_t> font(4096);
+    for (size_t i = 0; i < font.size(); ++i) font[i] = uint8_t(i * 5 + 3);
+    dir.write("F0.ENG", font);
+    EXPECT_FALSE(run("Tab Enter"));
+    // The next pass draws the English sample in the font just loaded.
+    auto a = cell(11, 23);
+    for (int r = 0; r < 16; ++r) EXPECT_EQ(a[size_t(r)], uint8_t(font['a' * 16 + r] ^ blank_byte(0)));
+    // An empty slot names no font: nothing changes.
+    EXPECT_FALSE(run("Tab Down Enter"));
+    EXPECT_EQ(cell(11, 23), a);
+}
+
+TEST_F(CommandLoop, RenameOfAnEntryWhoseFontIsMissingShowsTheError) {
+    fill_list(0, 1);
+    std::vector<uint8_t> picture(font_list().pictures[0][0], font_list().pictures[0][0] + 192);
+    EXPECT_FALSE(run("F10"));
+    ASSERT_FALSE(window_top.is_null());
+    std::string text = std::strerror(ENOENT);
+    uint16_t n = uint16_t(text.size());
+    EXPECT_TRUE(shows_text(uint16_t(center_col + 1 - (n + 1) / 2), center_row, text, 1));
+    EXPECT_EQ(std::vector<uint8_t>(font_list().pictures[0][0], font_list().pictures[0][0] + 192), picture);
+}
+
+TEST_F(CommandLoop, PictureOfTwelveCharactersFillsAllCells) {
+    current_area = 1;
+    make_picture(4, 6, "ABCDEFGHIJKL");
+    uint8_t m = blank_byte(1);
+    const uint8_t* p = font_list().pictures[1][4];
+    for (int c = 0; c < 12; ++c)
+        for (int r = 0; r < 16; ++r) ASSERT_EQ(p[c * 16 + r], uint8_t(test_glyph_row(uint8_t('A' + c), r) ^ m)) << c;
+    // A shorter name leaves the rest of the picture blank.
+    make_picture(5, 7, "XY");
+    p = font_list().pictures[1][5];
+    EXPECT_EQ(p[16], uint8_t(test_glyph_row('Y', 0) ^ m));
+    for (int i = 32; i < 192; ++i) ASSERT_EQ(p[i], m) << i;
+}
+
+}  // namespace
