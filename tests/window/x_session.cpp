@@ -17,6 +17,13 @@
 
 namespace {
 
+// X errors (a window gone meanwhile, ...) become test failures, not the end of the program.
+int x_error_text = 0;
+int on_x_error(Display*, XErrorEvent* e) {
+    x_error_text = e->error_code;
+    return 0;
+}
+
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 std::vector<char*> c_strings(std::vector<std::string>& v) {
@@ -125,7 +132,7 @@ XSession::XSession() {
             dup2(null, 2);
         }
         std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"};
+        std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-screen", "0", "2560x1600x24", "-nolisten", "tcp"};
         auto args = c_strings(argv);
         execvp("Xvfb", args.data());
         _exit(127);
@@ -143,6 +150,7 @@ XSession::XSession() {
     }
     name_ = ":" + number;
     setenv("DISPLAY", name_.c_str(), 1);
+    XSetErrorHandler(on_x_error);
     display_ = XOpenDisplay(name_.c_str());
     if (!display_) throw std::runtime_error("cannot connect to the Xvfb server on " + name_);
     std::string err;
@@ -206,8 +214,9 @@ std::vector<uint32_t> XSession::capture(Window w, int* width, int* height) {
     XWindowAttributes a;
     XSync(display_, False);
     if (!XGetWindowAttributes(display_, w, &a)) throw std::runtime_error("no such window");
+    x_error_text = 0;
     XImage* img = XGetImage(display_, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
-    if (!img) throw std::runtime_error("XGetImage failed");
+    if (!img) throw std::runtime_error("XGetImage failed: X error " + std::to_string(x_error_text));
     std::vector<uint32_t> px(size_t(a.width) * a.height);
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x) px[size_t(y) * a.width + x] = uint32_t(XGetPixel(img, x, y)) & 0xFFFFFF;
@@ -230,7 +239,7 @@ void XSession::request_close(Window w) {
 }
 
 void XSession::resize(Window w, int width, int height) {
-    XResizeWindow(display_, w, unsigned(width), unsigned(height));
+    XMoveResizeWindow(display_, w, 0, 0, unsigned(width), unsigned(height));
     XSync(display_, False);
 }
 

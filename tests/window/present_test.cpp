@@ -1,0 +1,95 @@
+// What the window shows: the framebuffer in the driver's colours, drawn when the program
+// looks for a key, scaled by whole numbers and centred when the window is resized.
+#include <chrono>
+#include <thread>
+
+#include "driver/image_format.h"
+#include "platform/bios.h"
+#include "window/window_fixture.h"
+
+namespace {
+
+// divovevo's default colours
+uint32_t rgb(const drvimg::Rgb& c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
+const uint32_t FOREGROUND = rgb(drvimg::Settings{}.foreground), BACKGROUND = rgb(drvimg::Settings{}.background);
+
+// Lights a pattern that differs from cell to cell and row to row.
+void draw_pattern(Framebuffer& fb, unsigned seed) {
+    for (int row = 0; row < fb.rows(); ++row)
+        for (int col = 0; col < fb.columns(); ++col)
+            for (int r = 0; r < 16; ++r) fb.cell_byte(col, row, r) = uint8_t((col * 7 + row * 13 + r * 29 + seed) * 0x9D);
+    fb.touch();
+}
+
+// Pixels of the window that are not what the framebuffer shows at that scale and offset
+// (outside the picture: black).
+size_t wrong_pixels(const std::vector<uint32_t>& got, int w, int h, const Framebuffer& fb, int scale, int ox, int oy) {
+    size_t wrong = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int fx = (x - ox), fy = (y - oy);
+            uint32_t want = 0;
+            if (fx >= 0 && fy >= 0 && fx < fb.width() * scale && fy < fb.height() * scale)
+                want = fb.pixel(fx / scale, fy / scale) ? FOREGROUND : BACKGROUND;
+            if (got[size_t(y) * w + x] != want) ++wrong;
+        }
+    return wrong;
+}
+
+// The window's pixels once they are what the framebuffer shows; the server may take a moment
+// to show what the window drew. Returns the number of wrong pixels at the last try.
+size_t settle(Window win, const Framebuffer& fb, int* w, int* h) {
+    size_t wrong = 0;
+    for (int tries = 0; tries < 20; ++tries) {
+        std::vector<uint32_t> got = x_session().capture(win, w, h);
+        wrong = wrong_pixels(got, *w, *h, fb, 1, 0, 0);
+        if (wrong == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return wrong;
+}
+
+using Present = WindowTest;
+
+TEST_F(Present, FrameAppearsWhenTheProgramLooksForAKey) {
+    draw_pattern(*fb_, 1);
+    bios_key_peek(nullptr);
+    int w = 0, h = 0;
+    EXPECT_EQ(settle(window_, *fb_, &w, &h), 0u);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 400);
+    std::vector<uint32_t> got = x_session().capture(window_, &w, &h);
+
+    // Drawing alone shows nothing yet; the next look for a key does.
+    std::vector<uint32_t> before = got;
+    draw_pattern(*fb_, 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(x_session().capture(window_, &w, &h), before);
+    bios_key_peek(nullptr);
+    EXPECT_EQ(settle(window_, *fb_, &w, &h), 0u);
+}
+
+TEST_F(Present, ResizedWindowKeepsWholeNumberScalingCentred) {
+    draw_pattern(*fb_, 3);
+    struct Case {
+        int w, h, scale, ox, oy;
+    };
+    const Case cases[] = {
+        {640 * 2 + 40, 400 * 2 + 20, 2, 20, 10},   // a little larger than twice: scale 2 in the middle
+        {640 * 3, 400 * 2 + 1, 2, 320, 0},          // the height decides
+        {700, 450, 1, 30, 25},
+    };
+    for (const Case& c : cases) {
+        x_session().resize(window_, c.w, c.h);
+        int w = 0, h = 0;
+        size_t wrong = 1;
+        for (int tries = 0; tries < 20 && wrong; ++tries) {
+            read_keys(0, 100);  // the program waiting for a key: events are read, the frame drawn
+            std::vector<uint32_t> got = x_session().capture(window_, &w, &h);
+            wrong = (w == c.w && h == c.h) ? wrong_pixels(got, w, h, *fb_, c.scale, c.ox, c.oy) : 1;
+        }
+        EXPECT_EQ(wrong, 0u) << c.w << " x " << c.h;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// The real manager in a window on Xvfb: the picture it shows against the headless driver's
+// picture of the same screen, and leaving with real keys.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "driver/image_format.h"
+#include "driver/png_image.h"
+#include "support/machine.h"
+#include "window/window_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// divovevo's default colours
+uint32_t rgb(const drvimg::Rgb& c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
+const uint32_t FOREGROUND = rgb(drvimg::Settings{}.foreground), BACKGROUND = rgb(drvimg::Settings{}.background);
+constexpr const char* BANNER = "VEK Doza Rivuruder Version 1.2";
+
+// Deterministic bytes for the fonts when the build has not made the real ones yet.
+std::vector<uint8_t> pattern(size_t size, unsigned seed) {
+    std::vector<uint8_t> v(size);
+    for (size_t i = 0; i < size; ++i) v[i] = uint8_t((i * 37 + seed * 11 + (i >> 4)) & 0xFF);
+    return v;
+}
+
+// A home directory like the one the build makes, with a driver for the given back end.
+void prepare_home(const TempDir& dir, const std::string& backend, int scale) {
+    const char* fonts[] = {"VEK.KOR", "VEK.ENG", "VEK.LIN", "VEK.GRF"};
+    bool complete = true;
+    for (const char* f : fonts) complete = complete && fs::exists(home_dir() + "/" + f);
+    if (complete) {
+        for (const auto& entry : fs::directory_iterator(home_dir()))
+            if (entry.is_regular_file()) fs::copy_file(entry.path(), dir.file(entry.path().filename().string()));
+    } else {
+        dir.write("vek.lin", pattern(320, 1));
+        dir.write("vek.grf", pattern(37664, 2));
+        dir.write("vek.eng", pattern(4096, 3));
+        dir.write("vek.kor", pattern(12800, 4));
+    }
+    fs::remove(dir.file("vekvideo.drv"));
+    ChildProcess divovevo({bin_dir() + "/divovevo", "--backend", backend, "--scale", std::to_string(scale), "-o",
+                           "vekvideo.drv"},
+                          dir.path());
+    ASSERT_EQ(divovevo.wait(10000), 0) << "divovevo failed";
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(Program, MainScreenInTheWindowMatchesTheHeadlessPicture) {
+    XSession& x = x_session();
+    constexpr int SCALE = 2;
+
+    // The headless driver's picture: an empty key script writes it at the first key wait.
+    std::string shot;
+    int hw = 0, hh = 0;
+    std::vector<uint8_t> expected;
+    {
+        TempDir headless;
+        prepare_home(headless, "headless", 1);
+        ChildProcess run({bin_dir() + "/vekfont"}, headless.path(), {"VEK_KEYS=", "VEK_SCREEN=screen.png"});
+        ASSERT_EQ(run.wait(20000), 3) << "the headless run did not end at its first key wait";
+        ASSERT_TRUE(read_png_pixels(headless.file("screen.png"), &hw, &hh, &expected));
+    }
+    ASSERT_EQ(hw, 640);
+    ASSERT_EQ(hh, 400);
+
+    TempDir dir;
+    prepare_home(dir, "window", SCALE);
+    ChildProcess run({bin_dir() + "/vekfont"}, dir.path());
+    Window w = x.find_window("vekfont", 10000);
+    ASSERT_NE(w, 0u) << "no window appeared; the program said: " << run.out();
+
+    // The frame appears when the program waits for its first key; allow it a few seconds.
+    size_t wrong = 0;
+    int ww = 0, wh = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        std::vector<uint32_t> got = x.capture(w, &ww, &wh);
+        ASSERT_EQ(ww, hw * SCALE);
+        ASSERT_EQ(wh, hh * SCALE);
+        wrong = 0;
+        for (int y = 0; y < wh; ++y)
+            for (int xx = 0; xx < ww; ++xx) {
+                uint32_t want = expected[size_t(y / SCALE) * hw + xx / SCALE] ? FOREGROUND : BACKGROUND;
+                if (got[size_t(y) * ww + xx] != want) ++wrong;
+            }
+        if (wrong == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < end);
+    EXPECT_EQ(wrong, 0u) << "window pixels that differ from the headless picture";
+
+    // The start-up text is on the terminal before the window opens, the closing text after.
+    EXPECT_EQ(count(run.out(), BANNER), 1u);
+    x.focus(w);
+    x.xdotool({"key", "alt+x"});
+    if (run.wait(1500) == -1) x.xdotool({"key", "y"});  // the leave question, when there is one
+    EXPECT_EQ(run.wait(10000), 10);
+    EXPECT_EQ(count(run.out(), BANNER), 2u) << run.out();
+    EXPECT_EQ(x.find_window("vekfont", 0), 0u) << "the window is gone";
+}
+
+}  // namespace
