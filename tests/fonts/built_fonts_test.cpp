@@ -1,0 +1,169 @@
+// The fonts the build ships, drawn through the driver and compared with their sources.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "driver/glyph_layout.h"
+#include "font_oracles.h"
+#include "fonts/english_fonts.h"
+#include "fonts/korean_font.h"
+#include "screen/driver_calls.h"
+#include "support/iconv_johab.h"
+#include "support/machine.h"
+
+namespace {
+
+class BuiltFonts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_machine();
+        start_test_screen();
+        drv_attribute = 0;
+    }
+    // Copies a built font into the working directory and loads it with load.
+    void load(const char* name, uint16_t (*loader)(const char*)) {
+        dir.write(name, built_font(name));
+        ASSERT_EQ(loader(name), 1) << name;
+    }
+    TempDir dir;
+};
+
+uint16_t code_of(uint32_t unicode) {
+    std::string j = utf8_to_johab(utf8_of(unicode));
+    return uint16_t(uint8_t(j[0]) | uint8_t(j[1]) << 8);
+}
+
+Picture bold(Picture p) {
+    for (size_t r = 0; r < 16; ++r) {
+        unsigned row = unsigned(p[2 * r] << 8 | p[2 * r + 1]);
+        row |= row >> 1;
+        p[2 * r] = uint8_t(row >> 8), p[2 * r + 1] = uint8_t(row);
+    }
+    return p;
+}
+
+struct Redraw {
+    int identical = 0, identical_without_final = 0;
+    double mean = 0;
+};
+
+Redraw redraw_all(Picture (*style)(Picture)) {
+    Redraw r;
+    long total = 0;
+    for (uint32_t n = 0; n < 11172; ++n) {
+        Picture source = style(unifont().at(0xAC00 + n).bits);
+        int d = pixel_difference(draw_two_byte(code_of(0xAC00 + n)), source);
+        total += d;
+        r.identical += d == 0;
+        r.identical_without_final += d == 0 && n % 28 == 0;
+    }
+    r.mean = double(total) / 11172;
+    return r;
+}
+
+Picture plain(Picture p) { return p; }
+
+// Every syllable as iconv encodes it, drawn by the driver from each Unifont-based font.
+TEST_F(BuiltFonts, UnifontSyllablesAreRedrawnFaithfully) {
+    struct Case {
+        const char* name;
+        Picture (*style)(Picture);
+        double min_share, max_mean;
+    } cases[] = {
+        {"VEK.KOR", plain, 0.98, 0.2},       // 10 initial sets
+        {"UNIGLYPH.KOR", plain, 0.885, 1.6},  // composed glyphs, two final sets
+        {"UNIBOLD.KOR", bold, 0.84, 2.6},     // 8 initial sets: fewer shapes for syllables with a final
+    };
+    for (const Case& c : cases) {
+        load(c.name, load_korean_font);
+        Redraw r = redraw_all(c.style);
+        std::printf("%s: %d of 11172 identical, %d of 399 without a final, mean %.2f differing pixels\n", c.name,
+                    r.identical, r.identical_without_final, r.mean);
+        EXPECT_EQ(r.identical_without_final, 399) << c.name;
+        EXPECT_GE(r.identical, int(c.min_share * 11172)) << c.name;
+        EXPECT_LT(r.mean, c.max_mean) << c.name;
+    }
+}
+
+TEST_F(BuiltFonts, EveryKoreanFontLoadsAndCoversTheFourSizes) {
+    const char* names[] = {"VEK.KOR", "UNIBOLD.KOR", "UNISLANT.KOR", "UNIGLYPH.KOR", "UNIBDSL.KOR"};
+    std::set<size_t> sizes;
+    for (const char* name : names) {
+        sizes.insert(built_font(name).size());
+        load(name, load_korean_font);
+        EXPECT_NE(draw_two_byte(code_of(U'한')), Picture{}) << name;
+    }
+    EXPECT_EQ(sizes, (std::set<size_t>{11520, 12800, 15584, 29184}));
+}
+
+// Every code the symbol picker shows is drawn: page 0 from the box-drawing glyphs, pages 1-6
+// as Unifont draws the KS X 1001 character at that place (narrow ones centred).
+TEST_F(BuiltFonts, EveryPickerSymbolIsDrawnFromItsUnifontGlyph) {
+    load("VEK.GRF", load_symbol_font);
+    int drawn = 0;
+    for (int t = 0x80; t <= 0xFF; ++t) {
+        Picture p = draw_two_byte(uint16_t(t << 8 | 0xD4));
+        EXPECT_NE(p, Picture{}) << std::hex << t;
+        drawn++;
+    }
+    // The horizontal line runs through both edges so that neighbours join.
+    Picture line = draw_two_byte(0x80D4);
+    bool joins = false;
+    for (size_t r = 0; r < 16; ++r) joins |= (line[2 * r] & 0x80) && (line[2 * r + 1] & 1);
+    EXPECT_TRUE(joins);
+    for (int page = 1; page <= 6; ++page)
+        for (int i = 0; i < 12; ++i)
+            for (int j = 0; j < 16; ++j) {
+                if ((i == 0 && j == 0) || (i == 5 && j == 15) || (i == 6 && j == 0) || (i == 11 && j == 15))
+                    continue;  // the empty corners of the grid
+                int t = 16 * i + j + 0x30;
+                t += t > 0x90 ? 0x10 : t >= 0x7F ? 0x12 : 0;
+                int row = 0, col = 0;
+                ASSERT_TRUE(symbol_ks_position(uint8_t(0xD8 + page), uint8_t(t), row, col));
+                uint32_t u = ks_unicode(row, col);
+                Picture expected{};
+                if (u) {
+                    const UnifontEntry& e = unifont().at(u);
+                    expected = e.bits;
+                    if (!e.wide)
+                        for (size_t r = 0; r < 16; ++r)
+                            expected[2 * r] = uint8_t(e.bits[2 * r] >> 4), expected[2 * r + 1] = uint8_t(e.bits[2 * r] << 4);
+                }
+                ASSERT_EQ(draw_two_byte(uint16_t(t << 8 | (0xD8 + page))), expected)
+                    << "page " << page << " row " << row << " col " << col;
+                drawn += u != 0;
+            }
+    EXPECT_EQ(drawn, 128 + 989);
+}
+
+TEST_F(BuiltFonts, EnglishFontsAndLineGlyphs) {
+    for (const char* name : {"VEK.ENG", "TERMINUS.ENG", "TERMBOLD.ENG", "FIXED.ENG"}) load(name, load_english_font);
+    EXPECT_EQ(built_font("VEK.ENG").size(), 4096u);
+    EXPECT_EQ(built_font("FIXED.ENG").size(), 2048u);
+    load("VEK.LIN", load_line_glyphs);
+    // The frame pieces join: edges run through their cell, corners reach two neighbours.
+    auto lit_rows = [](uint8_t code, uint8_t mask) {
+        drv_put_char(0, 0, code);
+        int n = 0;
+        for (uint8_t b : cell(0, 0)) n += (b & mask) != 0;
+        return n;
+    };
+    auto full_row = [](uint8_t code) {
+        drv_put_char(0, 0, code);
+        for (uint8_t b : cell(0, 0))
+            if (b == 0xFF) return true;
+        return false;
+    };
+    for (uint8_t code : {129, 132, 135}) EXPECT_TRUE(full_row(code)) << int(code);
+    for (uint8_t code : {131, 133}) EXPECT_EQ(lit_rows(code, 0x18), 16) << int(code);
+    EXPECT_TRUE(full_row(128) || lit_rows(128, 0x01) > 0);
+    drv_put_char(0, 0, 128);
+    EXPECT_NE(cell(0, 0)[15] & 0x18, 0);  // top-left corner goes down
+    EXPECT_EQ(cell(0, 0)[0] & 0x18, 0);   // but not up
+    drv_put_char(0, 0, 136);
+    EXPECT_NE(cell(0, 0)[0] & 0x18, 0);   // bottom-right corner goes up
+}
+
+}  // namespace
