@@ -271,3 +271,21 @@ TEST_F(Messages, YesNoGeometryAndCallersAttribute) {
 }
 
 }  // namespace
+
+namespace {
+
+// The line feed is cut from the shown text, but it counts in the width of the box: a 40-byte
+// runtime text gets half width 21, as a 41-byte message does.
+TEST_F(Messages, ErrorTextLineFeedCountsInTheBoxWidth) {
+    const int error = 97;
+    if (std::strlen(dos_error_text(error)) != 40) GTEST_SKIP() << "runtime text of another length";
+    WindowRecord r;
+    KeyWaitHook hook([&] { r = read_window_record(window_top); });
+    type_keys("Enter");
+    dos_errno = error;
+    show_error();
+    EXPECT_EQ(r.left, 39 - 21);
+    EXPECT_EQ(r.right, 39 + 21 + 1);
+}
+
+}  // namespace
