@@ -97,12 +97,15 @@ void CellReader::update_fonts(const FontBuffers& fonts) {
         std::string text = johab.decode(first, second);
         if (!text.empty()) pairs_.emplace(split, text);
     };
-    // Every Hangul code the driver draws: syllables, and jamo standing alone.
-    for (int code = 0x8441; code <= 0xD3FD; ++code) {
-        uint8_t lo = uint8_t(code & 0xFF);
-        if ((lo & 0x1F) == 0 || (lo & 0x1F) > 0x1D) continue;
-        add_pair(uint8_t(code >> 8), lo);
-    }
+    // Every Hangul code the driver draws: whole syllables first, so that they win over a jamo
+    // standing alone that a font draws alike, then the jamo.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int code = 0x8441; code <= 0xD3FD; ++code) {
+            uint8_t lo = uint8_t(code & 0xFF);
+            if ((lo & 0x1F) == 0 || (lo & 0x1F) > 0x1D) continue;
+            bool syllable = ((code >> 10) & 31) >= 2 && ((code >> 5) & 31) >= 3;
+            if (syllable == (pass == 0)) add_pair(uint8_t(code >> 8), lo);
+        }
     for (int first = 0xD9; first <= 0xDE; ++first)
         for (int second = 0x31; second <= 0xFE; ++second)
             if (second <= 0x7E || second >= 0x91) add_pair(uint8_t(first), uint8_t(second));
@@ -157,8 +160,8 @@ bool CellReader::guess_single(const Cell& c, CellText* out, int* distance) {
         if (text != " ") consider(g, text);
     CellText t;
     t.guessed = true;
-    // Close means: fewer wrong pixels than a third of the lit ones.
-    t.utf8 = (best * 3 <= lit && lit > 0) ? best_text : "";
+    // Close means: fewer wrong pixels than half the lit ones.
+    t.utf8 = (best * 2 <= lit && lit > 0) ? best_text : "";
     guesses_[c] = t;
     guess_distances_[c] = best;
     *out = t;
@@ -189,7 +192,7 @@ bool CellReader::guess_pair(const Cell& l, const Cell& r, CellText* out, int* di
     CellText t;
     t.guessed = true;
     t.wide = true;
-    t.utf8 = (best_text && best * 3 <= lit && lit > 0) ? *best_text : "";
+    t.utf8 = (best_text && best * 2 <= lit && lit > 0) ? *best_text : "";
     pair_guesses_[p] = t;
     pair_guess_distances_[p] = best;
     *out = t;

@@ -4,6 +4,14 @@
 
 namespace {
 
+// Hangul syllables and jamo, which every terminal shows two columns wide.
+bool is_hangul(const std::string& utf8) {
+    if (utf8.size() != 3) return false;
+    unsigned c = (unsigned(uint8_t(utf8[0])) & 0x0F) << 12 | (unsigned(uint8_t(utf8[1])) & 0x3F) << 6 |
+                 (unsigned(uint8_t(utf8[2])) & 0x3F);
+    return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x3131 && c <= 0x318E);
+}
+
 std::string sgr(const CellText& c) {
     std::string s = "\x1b[0";
     if (c.reverse) s += ";7";
@@ -39,6 +47,11 @@ std::string TerminalTextRenderer::render(const Framebuffer& fb, CellReader& read
             std::string s = sgr(c);
             if (s != current_sgr) out += s, current_sgr = s;
             out += c.utf8;
+            // A horizontal line piece is drawn twice, so that lines stay joined.
+            if (c.utf8 == "─" || c.utf8 == "━" || c.utf8 == "═") out += c.utf8;
+            // Terminals give box drawing and most symbols one column; the screen gives them
+            // two, so the cursor is put where the next cell begins.
+            if (c.wide && !is_hangul(c.utf8)) out += "\x1b[" + std::to_string(x + 3) + "G";
         }
         out += "\x1b[0m";
         before = now;

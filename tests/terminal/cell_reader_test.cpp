@@ -1,6 +1,8 @@
 // Reading the screen back as text, the way the terminal back end shows it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "driver/cell_reader.h"
 #include "driver/driver.h"
 #include "fonts/english_fonts.h"
@@ -20,13 +22,15 @@ std::string row_text(CellReader& reader, int row, int from, int to) {
     return s;
 }
 
-// The fonts the build makes, loaded as the program loads them.
+// The fonts the build makes, copied into the working directory (drive C:) and loaded as the
+// program loads them.
 void load_built_fonts() {
     std::string home = VEK_HOME_DIR;
-    ASSERT_EQ(load_line_glyphs((home + "/VEK.LIN").c_str()), 1) << "fonts missing in " << home;
-    ASSERT_EQ(load_english_font((home + "/VEK.ENG").c_str()), 1);
-    ASSERT_EQ(load_symbol_font((home + "/VEK.GRF").c_str()), 1);
-    ASSERT_EQ(load_korean_font((home + "/VEK.KOR").c_str()), 1);
+    ASSERT_EQ(std::system(("cp " + home + "/VEK.* .").c_str()), 0) << "fonts missing in " << home;
+    ASSERT_EQ(load_line_glyphs("VEK.LIN"), 1);
+    ASSERT_EQ(load_english_font("VEK.ENG"), 1);
+    ASSERT_EQ(load_symbol_font("VEK.GRF"), 1);
+    ASSERT_EQ(load_korean_font("VEK.KOR"), 1);
 }
 
 }  // namespace

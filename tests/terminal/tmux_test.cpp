@@ -46,17 +46,48 @@ private:
     std::string socket_;
 };
 
-// The row (0-based) of the pane whose reverse-video run starts in the Korean list column.
-int highlighted_row(const std::string& pane_with_escapes) {
-    std::istringstream lines(pane_with_escapes);
+// For each row of the pane (tmux capture with escapes), whether the cell at column col is shown
+// in reverse video.
+std::vector<bool> reverse_at_column(const std::string& pane, int col) {
+    std::vector<bool> rows;
+    std::istringstream lines(pane);
     std::string line;
-    for (int row = 0; std::getline(lines, line); ++row) {
-        // The selection bar spans columns 32-43; in the text it begins after the frame's edge.
-        size_t frame = line.find("│");
-        if (frame == std::string::npos) continue;
-        if (line.find("\x1b[7m", frame) != std::string::npos && row >= 2) return row;
+    while (std::getline(lines, line)) {
+        bool reverse = false, found = false, at_col = false;
+        int column = 0;
+        for (size_t i = 0; i < line.size() && !found;) {
+            if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+                size_t end = line.find_first_of("ABCDEFGHJKSTfmnsu", i + 2);
+                if (end == std::string::npos) break;
+                if (line[end] == 'm') {
+                    std::string params = line.substr(i + 2, end - i - 2);
+                    std::istringstream p(params);
+                    std::string n;
+                    if (params.empty()) reverse = false;
+                    while (std::getline(p, n, ';')) {
+                        if (n == "7") reverse = true;
+                        if (n == "0" || n == "27" || n.empty()) reverse = false;
+                    }
+                }
+                i = end + 1;
+                continue;
+            }
+            auto b = static_cast<unsigned char>(line[i]);
+            size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
+            int width = 1;
+            if (len == 3) {
+                unsigned c = (b & 0x0Fu) << 12 | (unsigned(uint8_t(line[i + 1])) & 0x3F) << 6 |
+                             (unsigned(uint8_t(line[i + 2])) & 0x3F);
+                if ((c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x3131 && c <= 0x318E)) width = 2;
+            }
+            if (col >= column && col < column + width) at_col = reverse, found = true;
+            column += width;
+            i += len;
+        }
+        // Past the end of the captured text the cell keeps the last attribute.
+        rows.push_back(found ? at_col : reverse);
     }
-    return -1;
+    return rows;
 }
 
 }  // namespace
@@ -77,7 +108,7 @@ TEST(TerminalBackend, RunsInTmuxMovesAndLeavesRestoringTheTerminal) {
 
     Tmux t("vektest" + std::to_string(getpid()));
     std::string command = "cd " + dir.path() + " && VEK_TERMINAL_GRAPHICS=text " + VEK_BIN_DIR +
-                          "/vekfont; echo $? > " + dir.path() + "/status";
+                          "/vekfont; echo $? > " + dir.path() + "/status; sleep 10";
     ASSERT_EQ(std::system((t.tmux("new-session -d -s vek -x 100 -y 30 '" + command + "'")).c_str()), 0);
     shell(t.tmux("set-option -t vek remain-on-exit on"));
 
@@ -88,12 +119,19 @@ TEST(TerminalBackend, RunsInTmuxMovesAndLeavesRestoringTheTerminal) {
     EXPECT_NE(screen.find("┌"), std::string::npos) << screen;  // the list frames
     EXPECT_NE(screen.find("세벌식"), std::string::npos) << screen;
 
-    ASSERT_TRUE(t.wait_for("\x1b[7m", true));
-    int before = highlighted_row(t.capture(true));
+    // Down moves the highlight from the first entry to the second: exactly the rows 2 and 3 of
+    // the Korean list change their look.
+    std::vector<bool> before = reverse_at_column(t.capture(true), 36);
     t.keys("Down");
-    for (int i = 0; i < 100 && highlighted_row(t.capture(true)) == before; ++i)
+    std::vector<bool> after = before;
+    for (int i = 0; i < 100 && after == before; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(highlighted_row(t.capture(true)), before + 1);
+        after = reverse_at_column(t.capture(true), 36);
+    }
+    std::vector<int> changed;
+    for (size_t row = 0; row < std::min(before.size(), after.size()); ++row)
+        if (before[row] != after[row]) changed.push_back(int(row));
+    EXPECT_EQ(changed, (std::vector<int>{2, 3}));
 
     t.keys("M-x");
     ASSERT_TRUE(t.wait_for("작업을 마치시겠습니까?")) << t.capture();
