@@ -30,7 +30,9 @@ FarPtr push_record(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom,
     // The true size, without 16-bit wrap: corners given the wrong way round make it huge.
     uint32_t cells = (uint32_t(uint16_t(x2 - left)) + 1) * (uint32_t(uint16_t(y2 - top)) + 1);
     uint32_t needed = WINDOW_RECORD_SIZE + cells * 16;
-    if (window_save_area.is_null() || uint32_t(window_area_used) + needed > WINDOW_SAVE_AREA_SIZE) {
+    // The record keeps 8-bit corners; larger ones would not give the same size back on close.
+    bool corners_fit = left <= 0xFF && top <= 0xFF && right <= 0xFF && bottom <= 0xFF;
+    if (window_save_area.is_null() || !corners_fit || uint32_t(window_area_used) + needed > WINDOW_SAVE_AREA_SIZE) {
         report_misuse("window does not fit in the window save area; not opened");
         return FarPtr{};
     }

@@ -164,6 +164,18 @@ TEST_F(Windows, WindowThatDoesNotFitIsRefused) {
     EXPECT_EQ(window_area_used, 0);
 }
 
+TEST_F(Windows, CornersBeyondTheRecordAreRefused) {
+    // The area would hold it, but the 8-bit record could not give its size back.
+    auto before = screen_copy();
+    testing::internal::CaptureStderr();
+    open_window(0, 0, 300, 1);
+    open_plain_window(0, 256, 10, 256);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(window_area_used, 0);
+    EXPECT_TRUE(window_top.is_null());
+    EXPECT_EQ(screen_copy(), before);
+}
+
 TEST_F(Windows, CloseWithoutAnOpenWindowIsIgnored) {
     auto before = screen_copy();
     testing::internal::CaptureStderr();
