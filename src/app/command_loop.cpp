@@ -5,6 +5,7 @@
 #include "app/font_library.h"
 #include "app/main_screen.h"
 #include "files/file_dialog.h"
+#include "files/paths.h"
 #include "fonts/english_fonts.h"
 #include "fonts/korean_font.h"
 #include "hangul/line_editor.h"
@@ -41,7 +42,6 @@ LOOP_TEXT(ASK_NAME, " 새로운 자형 명을 적어주십쇼. ")
 
 constexpr const char* ENGLISH_SAMPLE = "abcdefghijklm";
 constexpr uint16_t INFO_COL = 11;
-constexpr uint16_t PATH_SIZE = 80;
 constexpr uint16_t DISPLAY_NAME_MAX = 12;
 
 uint16_t count_of(uint16_t area) { return font_list().count[area]; }
@@ -82,9 +82,9 @@ void insert_font(uint16_t a, uint16_t s) {
         show_message(LIST_FULL);
         return;
     }
-    char path[PATH_SIZE] = {};
+    char path[PATH_TEXT_SIZE] = {};
     std::strcpy(path, a == 0 ? "*.KOR" : "*.ENG");
-    if (edit_file_name(ASK_FILE, path, PATH_SIZE - 1) != 1) return;
+    if (edit_file_name(ASK_FILE, path, PATH_TEXT_SIZE - 1) != 1) return;
     if (select_file(path) != 1) return;
     char file_name[FONT_NAME_SIZE] = {};
     if (font_file_name_of(path, file_name) != 1 || !dos_exists(file_name)) {
@@ -166,18 +166,11 @@ const uint16_t COMMAND_LOOP_TEXT_COUNT = sizeof COMMAND_LOOP_TEXTS / sizeof COMM
 
 uint16_t font_file_name_of(const char* path, char* out) {
     out[0] = 0;
-    // Spaces are not part of a DOS path; the drive and directory are cut off.
-    char work[PATH_SIZE];
-    size_t w = 0;
-    for (const char* p = path; *p && w + 1 < sizeof work; ++p)
-        if (*p != ' ') work[w++] = *p;
-    work[w] = 0;
-    const char* rest = (w >= 2 && work[1] == ':') ? work + 2 : work;
-    if (const char* slash = std::strrchr(rest, '\\')) rest = slash + 1;
-    size_t len = std::strlen(rest);
-    if (len == 0 || len > FONT_NAME_SIZE - 1 || std::strcmp(rest, ".") == 0 || std::strcmp(rest, "..") == 0)
-        return 0;
-    std::memcpy(out, rest, len + 1);
+    char drive[DRIVE_SIZE], directory[PATH_TEXT_SIZE], name[PATH_TEXT_SIZE], extension[PATH_TEXT_SIZE];
+    if (split_path(path, drive, directory, name, extension) != 1 || name[0] == 0) return 0;
+    char joined[FONT_NAME_SIZE];
+    if (join_path(joined, "", "", name, extension) != 1) return 0;
+    std::memcpy(out, joined, FONT_NAME_SIZE);
     return 1;
 }
 
