@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "app/command_loop.h"
 #include "app/font_library.h"
@@ -11,6 +13,7 @@
 #include "keyboard/input_mode.h"
 #include "platform/dos_files.h"
 #include "screen/driver_calls.h"
+#include "screen/text.h"
 #include "screen/video_driver.h"
 #include "screen/windows.h"
 #include "support/iconv_johab.h"
@@ -288,6 +291,109 @@ TEST_F(CommandLoop, PictureOfTwelveCharactersFillsAllCells) {
     p = font_list().pictures[1][5];
     EXPECT_EQ(p[16], uint8_t(test_glyph_row('Y', 0) ^ m));
     for (int i = 32; i < 192; ++i) ASSERT_EQ(p[i], m) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// Insert and Rename through the real file-name prompt, file selector and display-name editor.
+class CommandLoopDialogs : public CommandLoop {
+protected:
+    void copy_font(const std::string& name, const std::string& to = "") {
+        std::ifstream in(std::string(VEK_HOME_DIR) + "/" + name, std::ios::binary);
+        ASSERT_TRUE(in) << name << " is not built";
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        dir.write(to.empty() ? name : to, bytes);
+    }
+    // What put_text draws of a text now, cell by cell, with attribute 1 (on the bottom row).
+    std::vector<std::array<uint8_t, 16>> drawn(const char* text) {
+        drv_attribute = 1;
+        drv_clear_region(0, last_row, last_col, last_row);
+        put_text(0, last_row, text);
+        std::vector<std::array<uint8_t, 16>> out;
+        for (int c = 0; c < 12; ++c) out.push_back(cell(c, last_row));
+        return out;
+    }
+    std::vector<std::array<uint8_t, 16>> picture_cells(uint16_t area, uint16_t slot) {
+        std::vector<std::array<uint8_t, 16>> out;
+        for (int c = 0; c < 12; ++c) {
+            std::array<uint8_t, 16> a{};
+            std::memcpy(a.data(), &font_list().pictures[area][slot][c * 16], 16);
+            out.push_back(a);
+        }
+        return out;
+    }
+};
+
+TEST_F(CommandLoopDialogs, InsertAtTheTopOfThreeEntries) {
+    copy_font("FIXED.ENG");
+    fill_list(1, 3);
+    EXPECT_FALSE(run("Tab Ins Enter Enter Enter"));
+    ASSERT_EQ(font_list().count[1], 4);
+    EXPECT_STREQ(font_list().names[1][0], "FIXED.ENG");
+    EXPECT_STREQ(font_list().names[1][1], "F0.ENG");
+    EXPECT_STREQ(font_list().names[1][3], "F2.ENG");
+    EXPECT_EQ(selected_index(1), 0);
+    EXPECT_TRUE(window_top.is_null());
+    // The old entries one row lower, the new picture on top: the file's name in its own font.
+    for (uint16_t k = 0; k < 3; ++k) EXPECT_TRUE(shows_picture_cell(49, uint16_t(3 + k), 1, k, 0)) << k;
+    EXPECT_TRUE(shows_text(58, 1, " 4", 1));
+    EXPECT_EQ(picture_cells(1, 0), drawn("FIXED"));
+    EXPECT_STREQ(current_file_name, "FIXED.ENG");
+}
+
+TEST_F(CommandLoopDialogs, InsertIntoAnEmptyKoreanListAppendsInHangulMode) {
+    copy_font("UNIBDSL.KOR");
+    EXPECT_FALSE(run("Ctrl-K Ins Enter Enter g k s Enter"));
+    ASSERT_EQ(font_list().count[0], 1);
+    EXPECT_STREQ(font_list().names[0][0], "UNIBDSL.KOR");
+    EXPECT_EQ(hangul_mode, 1);
+    EXPECT_EQ(picture_cells(0, 0), drawn(utf8_to_johab("한").c_str()));
+}
+
+TEST_F(CommandLoopDialogs, CancelledStepsLeaveTheListsAlone) {
+    copy_font("FIXED.ENG");
+    fill_list(1, 2);
+    std::vector<uint8_t> english_before(far_bytes(video_driver.english_font_buffer, 4096),
+                                        far_bytes(video_driver.english_font_buffer, 4096) + 4096);
+    for (const char* keys : {"Tab Ins Esc", "Tab Ins Enter Esc", "Tab Ins F2", "Tab Ins Enter Enter Esc"}) {
+        EXPECT_FALSE(run(keys)) << keys;
+        EXPECT_EQ(font_list().count[1], 2) << keys;
+        EXPECT_STREQ(font_list().names[1][0], "F0.ENG") << keys;
+        EXPECT_TRUE(window_top.is_null()) << keys;
+        EXPECT_TRUE(shows_picture_cell(49, 3, 1, 1, 0)) << keys;
+    }
+    // The display name was cancelled after the font was loaded: it stays loaded.
+    std::vector<uint8_t> english_after(far_bytes(video_driver.english_font_buffer, 4096),
+                                       far_bytes(video_driver.english_font_buffer, 4096) + 4096);
+    EXPECT_NE(english_after, english_before);
+}
+
+TEST_F(CommandLoopDialogs, FontOutsideTheCurrentDirectoryIsRefused) {
+    std::filesystem::create_directory(dir.file("FONTS"));
+    copy_font("FIXED.ENG", "FONTS/OTHER.ENG");
+    EXPECT_FALSE(run("Tab Ins Enter Enter Enter"));
+    ASSERT_FALSE(window_top.is_null());
+    std::string text = "사용하실 자형은 '벡'이 들어있는 디렉토리에 있어야 합니다.";
+    uint16_t n = uint16_t(utf8_to_johab(text).size());
+    EXPECT_TRUE(shows_text(uint16_t(center_col + 1 - (n + 1) / 2), center_row, text, 1));
+    EXPECT_EQ(font_list().count[1], 0);
+}
+
+TEST_F(CommandLoopDialogs, RenameRedrawsThePictureInTheEntrysFont) {
+    copy_font("FIXED.ENG");
+    fill_list(1, 2);
+    std::strcpy(font_list().names[1][1], "FIXED.ENG");
+    EXPECT_FALSE(run("Tab Down F10 \"ab\" Enter"));
+    EXPECT_EQ(font_list().count[1], 2);
+    EXPECT_STREQ(font_list().names[1][1], "FIXED.ENG");
+    EXPECT_EQ(picture_cells(1, 1), drawn("ab"));
+    // The row already shows the new picture (under the highlight of the next pass).
+    auto c = cell(49, 3);
+    for (int r = 0; r < 16; ++r) EXPECT_EQ(uint8_t(~c[size_t(r)]), font_list().pictures[1][1][r]);
+    // Slot 0 keeps its picture.
+    EXPECT_TRUE(shows_picture_cell(49, 2, 1, 0, 0));
 }
 
 }  // namespace
