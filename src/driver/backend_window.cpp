@@ -96,6 +96,11 @@ public:
 #endif
         }
         pixels_.assign(size_t(fb.width()) * fb.height(), 0);
+        // Eight pixels of the window for every framebuffer byte, in the driver's colours.
+        uint32_t on = pixel_of(settings_.foreground), off = pixel_of(settings_.background);
+        byte_pixels_.resize(256 * 8);
+        for (unsigned v = 0; v < 256; ++v)
+            for (unsigned bit = 0; bit < 8; ++bit) byte_pixels_[v * 8 + bit] = (v >> (7 - bit)) & 1 ? on : off;
         shown_generation_ = fb.generation() - 1;
         keyboard_.set_locks(host_locks());
         bios_set_input_source(this);
@@ -225,11 +230,10 @@ private:
         dirty_ = false;
         const Framebuffer& fb = *fb_;
         if (fb.generation() != shown_generation_) {
-            uint32_t on = pixel_of(settings_.foreground), off = pixel_of(settings_.background);
             for (int y = 0; y < fb.height(); ++y) {
                 const uint8_t* row = fb.pixel_row(y);
                 uint32_t* out = &pixels_[size_t(y) * fb.width()];
-                for (int x = 0; x < fb.width(); ++x) out[x] = (row[x >> 3] >> (7 - (x & 7)) & 1) ? on : off;
+                for (int b = 0; b < fb.columns(); ++b, out += 8) std::copy_n(&byte_pixels_[row[b] * 8u], 8, out);
             }
             SDL_UpdateTexture(texture_, nullptr, pixels_.data(), fb.width() * 4);
             shown_generation_ = fb.generation();
@@ -253,6 +257,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     std::vector<uint32_t> pixels_;
+    std::vector<uint32_t> byte_pixels_;
     uint64_t shown_generation_ = 0;
     bool dirty_ = false;
     bool video_ = false;
