@@ -123,6 +123,15 @@ TEST_F(Macros, HotKeyOfAnotherLetterSwitchesTheRecording) {
     EXPECT_EQ(macro_slots[11].count, 1);
     EXPECT_EQ(macro_slots[11].keys[1], 0x0433);  // from position 1
     EXPECT_EQ(run("Shift-Alt-S Shift-Alt-A 4"), codes("3124"));
+
+    // Cancelled right after a switch: the slot left behind keeps what it recorded, the new one
+    // keeps its old keys.
+    tones();
+    EXPECT_EQ(run("Shift-Ctrl-Q 5 Shift-Ctrl-S Shift-Esc 6"), codes("56"));
+    EXPECT_EQ(tones(), std::string(START) + " " + STOP + " " + START + " " + STOP);
+    EXPECT_EQ(macro_recording, 0);
+    EXPECT_EQ(macro_slots[0].count, 1);
+    EXPECT_EQ(run("Shift-Alt-Q Shift-Alt-S"), codes("53"));
 }
 
 TEST_F(Macros, TheHundredTwentySeventhKeyEndsTheRecording) {
