@@ -95,9 +95,9 @@ TEST_F(CommandLoop, EmptyListRefusesMovesAndDeleteChangesNothing) {
     EXPECT_FALSE(run("Del Enter Ctrl-Y y Ctrl-G Esc"));
     EXPECT_EQ(font_list().count[0], 0);
     EXPECT_EQ(selected(), 0);
-    // The empty selection is on row 2 and its inversion is all that differs from blank.
-    EXPECT_TRUE(cell_is_blank(32, 2, 0) || cell_is_blank(32, 2, 1));
-    EXPECT_FALSE(cell_is_blank(32, 2, 1));
+    // The selection is the free row on row 2: a blank list row, inverted.
+    for (uint8_t b : cell(32, 2)) EXPECT_EQ(b, uint8_t(~blank_byte(1)));
+    EXPECT_TRUE(cell_is_blank(32, 3, 1));
     EXPECT_STREQ(current_file_name, "");
 }
 
@@ -206,12 +206,10 @@ TEST_F(CommandLoop, SwitchingKeepsEachListsSelection) {
     EXPECT_EQ(current_area, 0);
     EXPECT_EQ(selected_index(0), 2);
     EXPECT_EQ(selected_index(1), 1);
+    // Each run starts on the Korean list; every switch key leaves it.
     for (const char* key : {"Ctrl-A", "Ctrl-D", "Ctrl-F", "Ctrl-S", "Left", "Right", "Tab"}) {
-        uint16_t before = current_area;
         EXPECT_FALSE(run(key));
-        // Each run starts on the Korean list; the key switches away from it.
         EXPECT_EQ(current_area, 1) << key;
-        (void)before;
     }
     // On the English list the highlight sits on its own selection.
     EXPECT_FALSE(run("Tab Down"));
@@ -350,6 +348,17 @@ TEST_F(CommandLoopDialogs, InsertIntoAnEmptyKoreanListAppendsInHangulMode) {
     EXPECT_STREQ(font_list().names[0][0], "UNIBDSL.KOR");
     EXPECT_EQ(hangul_mode, 1);
     EXPECT_EQ(picture_cells(0, 0), drawn(utf8_to_johab("한").c_str()));
+}
+
+// Twelve single-byte characters fill the picture's 12 cells exactly; the editor takes no 13th.
+TEST_F(CommandLoopDialogs, TwelveCharacterNameFillsThePicture) {
+    copy_font("TERMBOLD.ENG");
+    EXPECT_FALSE(run("Tab Ins Enter Enter End \"12345\" Enter"));
+    ASSERT_EQ(font_list().count[1], 1);
+    EXPECT_EQ(picture_cells(1, 0), drawn("TERMBOLD1234"));
+    std::array<uint8_t, 16> blank;
+    blank.fill(blank_byte(1));
+    for (const auto& c : picture_cells(1, 0)) EXPECT_NE(c, blank);
 }
 
 TEST_F(CommandLoopDialogs, CancelledStepsLeaveTheListsAlone) {
