@@ -88,7 +88,8 @@ TEST_F(BuiltFonts, UnifontSyllablesAreRedrawnFaithfully) {
 }
 
 TEST_F(BuiltFonts, EveryKoreanFontLoadsAndCoversTheFourSizes) {
-    const char* names[] = {"VEK.KOR", "UNIBOLD.KOR", "UNISLANT.KOR", "UNIGLYPH.KOR", "UNIBDSL.KOR"};
+    const char* names[] = {"VEK.KOR",    "UNIBOLD.KOR", "UNISLANT.KOR", "UNIGLYPH.KOR", "UNIBDSL.KOR",
+                           "BATANG.KOR", "GULIM.KOR",   "DOTUM.KOR",    "HEADLINE.KOR"};
     std::set<size_t> sizes;
     for (const char* name : names) {
         sizes.insert(built_font(name).size());

@@ -86,3 +86,36 @@ TEST(Screenshot, MixedTextInTheShippedFonts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Baekmuk fonts in the composed-glyph form: every syllable without a final as drawn, those
+// with a final from two final sets, so their finals sit less well than in the source.
+TEST(Screenshot, BaekmukFontsInTheComposedGlyphForm) {
+    reset_machine();
+    TempDir dir;
+    start_test_screen();
+    drv_attribute = 0;
+    for (const char* name : {"VEK.ENG", "VEK.LIN"}) dir.write(name, built_font(name));
+    ASSERT_EQ(load_line_glyphs("VEK.LIN"), 1);
+    ASSERT_EQ(load_english_font("VEK.ENG"), 1);
+    const char* fonts[] = {"VEK.KOR", "UNIGLYPH.KOR", "BATANG.KOR", "GULIM.KOR", "DOTUM.KOR", "HEADLINE.KOR"};
+    uint16_t row = 1;
+    for (const char* name : fonts) {
+        dir.write(name, built_font(name));
+        ASSERT_EQ(load_korean_font(name), 1) << name;
+        text(2, row, name);
+        text(16, row, "가나다라 마바사 고구려 | 닭 꽃밭 햇볕 읽었습니다 흙 값 삶 뷁");
+        row = uint16_t(row + 2);
+    }
+    const char* wanted = std::getenv("VEK_BAEKMUK_SCREENSHOT");
+    std::string path = wanted ? wanted : dir.file("baekmuk.png");
+    type_keys("snap:" + path + " Enter");
+    get_key();
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(read_png_pixels(path, &w, &h, &pixels));
+    EXPECT_EQ(w * h, screen().width() * screen().height());
+}
+
+}  // namespace

@@ -30,6 +30,7 @@ Fidelity measure_fidelity(const std::string& dir, const std::string& name, const
     for (int i = 1; i < 20; ++i)
         for (int v = 1; v < 22; ++v)
             for (int fin = 0; fin < 28; ++fin) {
+                if (!source.present[size_t(syllable_number(i, v, fin))]) continue;
                 uint16_t johab = johab_of_jamo(i, v, fin);
                 Glyph16 drawn;
                 two_byte_glyph(fonts, uint16_t(johab >> 8 | (johab & 0xFF) << 8), drawn.data());
@@ -37,9 +38,11 @@ Fidelity measure_fidelity(const std::string& dir, const std::string& name, const
                 total += d;
                 f.identical += d == 0;
                 f.identical_without_final += d == 0 && fin == 0;
+                f.without_final += fin == 0;
+                f.measured++;
                 if (d > f.worst) f.worst = d;
             }
-    f.mean = double(total) / SYLLABLES;
+    f.mean = f.measured ? double(total) / f.measured : 0;
     video_driver = VideoDriver{};
     return f;
 }

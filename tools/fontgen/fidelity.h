@@ -6,9 +6,11 @@
 
 #include "korean_forms.h"
 
+// Measured over the syllables the source draws (all 11,172 for Unifont).
 struct Fidelity {
-    int identical = 0;               // of the 11,172 syllables
-    int identical_without_final = 0;  // of the 399
+    int measured = 0, without_final = 0;
+    int identical = 0;
+    int identical_without_final = 0;
     double mean = 0;                 // differing pixels per syllable
     int worst = 0;
 };

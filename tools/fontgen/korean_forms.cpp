@@ -19,14 +19,20 @@ struct PlainPieces {
     std::vector<Glyph16> p;
     const Glyph16& initial(int set, int i) const { return p[size_t(set * 20 + i)]; }
     const Glyph16& vowel(int set, int v) const { return p[size_t(100 + set * 22 + v)]; }
+    Glyph16 composed(int i, int v) const {
+        Glyph16 g = initial(initial_set_for_vowel[v], i);
+        for (size_t k = 0; k < 32; ++k) g[k] |= vowel(vowel_set_for_initial[i], v)[k];
+        return g;
+    }
 };
 
 PlainPieces solve_plain(const KoreanSource& src) {
     std::vector<PieceUse> uses;
     for (int i = 1; i < 20; ++i)
         for (int v = 1; v < 22; ++v)
-            uses.push_back({&src.syllable[size_t(syllable_number(i, v, 0))],
-                            {initial_set_for_vowel[v] * 20 + i, 100 + vowel_set_for_initial[i] * 22 + v, -1}});
+            if (src.present[size_t(syllable_number(i, v, 0))])
+                uses.push_back({&src.syllable[size_t(syllable_number(i, v, 0))],
+                                {initial_set_for_vowel[v] * 20 + i, 100 + vowel_set_for_initial[i] * 22 + v, -1}});
     return {solve_pieces(100 + 2 * 22, uses)};
 }
 
@@ -35,6 +41,7 @@ PlainPieces solve_plain(const KoreanSource& src) {
 struct FinalPieces {
     std::vector<Glyph16> pair;    // (i - 1) * 21 + (v - 1)
     std::vector<Glyph16> finals;  // file set * 27 + f - 1
+    std::vector<bool> served;     // pairs the source has a syllable with a final for
 };
 
 FinalPieces solve_pairs_and_finals(const KoreanSource& src, int final_sets, const int* final_set_of) {
@@ -43,10 +50,13 @@ FinalPieces solve_pairs_and_finals(const KoreanSource& src, int final_sets, cons
     for (int i = 1; i < 20; ++i)
         for (int v = 1; v < 22; ++v)
             for (int f = 1; f < 28; ++f)
-                uses.push_back({&src.syllable[size_t(syllable_number(i, v, f))],
-                                {(i - 1) * 21 + (v - 1), pairs + final_set_of[final_set_for_vowel[v]] * 27 + f - 1, -1}});
+                if (src.present[size_t(syllable_number(i, v, f))])
+                    uses.push_back({&src.syllable[size_t(syllable_number(i, v, f))],
+                                    {(i - 1) * 21 + (v - 1), pairs + final_set_of[final_set_for_vowel[v]] * 27 + f - 1, -1}});
     std::vector<Glyph16> all = solve_pieces(pairs + final_sets * 27, uses);
-    return {{all.begin(), all.begin() + pairs}, {all.begin() + pairs, all.end()}};
+    std::vector<bool> served(pairs, false);
+    for (const PieceUse& u : uses) served[size_t(u.piece[0])] = true;
+    return {{all.begin(), all.begin() + pairs}, {all.begin() + pairs, all.end()}, served};
 }
 
 // The jamo-set forms: initial-plus-vowel parts taken apart again into initial and vowel
@@ -72,7 +82,8 @@ JamoSolution solve_jamo(const KoreanSource& src, bool ten_sets) {
     std::vector<PieceUse> pair_uses;
     for (int i = 1; i < 20; ++i)
         for (int v = 1; v < 22; ++v)
-            pair_uses.push_back({&fp.pair[size_t((i - 1) * 21 + v - 1)],
+            if (fp.served[size_t((i - 1) * 21 + v - 1)])
+                pair_uses.push_back({&fp.pair[size_t((i - 1) * 21 + v - 1)],
                                  {with_final_set(initial_set_for_vowel[v]) * 20 + i,
                                   vowel_base + vowel_set_for_initial[i] * 22 + v, -1}});
     std::vector<Glyph16> iv = solve_pieces(final_base, pair_uses);
@@ -82,6 +93,7 @@ JamoSolution solve_jamo(const KoreanSource& src, bool ten_sets) {
     for (int i = 1; i < 20; ++i)
         for (int v = 1; v < 22; ++v)
             for (int f = 1; f < 28; ++f)
+                if (src.present[size_t(syllable_number(i, v, f))])
                 uses.push_back({&src.syllable[size_t(syllable_number(i, v, f))],
                                 {with_final_set(initial_set_for_vowel[v]) * 20 + i,
                                  vowel_base + vowel_set_for_initial[i] * 22 + v,
@@ -125,10 +137,21 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src) {
     for (int i = 1; i < 20; ++i)
         for (int v = 1; v < 22; ++v)
             for (int f = 1; f < 28; ++f)
+                if (src.present[size_t(syllable_number(i, v, f))])
                 uses.push_back({&src.syllable[size_t(syllable_number(i, v, f))],
                                 {(i - 1) * 21 + (v - 1), pairs + TWO_SETS[final_set_for_vowel[v]] * 27 + f - 1, -1}});
+    // Candidates are kept by the differing pixels they leave, the measure the descent lowers.
     std::vector<Glyph16> best;
-    int best_wrong = -1;
+    long best_wrong = -1;
+    auto consider = [&](const std::vector<Glyph16>& pieces) {
+        long wrong = 0;
+        for (const PieceUse& u : uses) {
+            Glyph16 g = pieces[size_t(u.piece[0])];
+            for (size_t k = 0; k < 32; ++k) g[k] |= pieces[size_t(u.piece[1])][k];
+            wrong += differing_pixels(g, *u.target);
+        }
+        if (best_wrong < 0 || wrong < best_wrong) best = pieces, best_wrong = wrong;
+    };
     for (int shared_from = 0; shared_from < 3; ++shared_from) {
         std::vector<Glyph16> start(static_cast<size_t>(pairs + 2 * 27));
         for (int i = 1; i < 20; ++i)
@@ -142,23 +165,25 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src) {
             start[size_t(pairs + f - 1)] = sol.pieces[size_t(sol.final_base + shared_from * 27 + f - 1)];
             start[size_t(pairs + 27 + f - 1)] = sol.pieces[size_t(sol.final_base + 3 * 27 + f - 1)];
         }
-        std::vector<Glyph16> pieces = solve_pieces(pairs + 2 * 27, uses, start);
-        int wrong = 0;
-        for (const PieceUse& u : uses) {
-            Glyph16 g = pieces[size_t(u.piece[0])];
-            for (size_t k = 0; k < 32; ++k) g[k] |= pieces[size_t(u.piece[1])][k];
-            wrong += g != *u.target;
-        }
-        if (best_wrong < 0 || wrong < best_wrong) best = pieces, best_wrong = wrong;
+        consider(solve_pieces(pairs + 2 * 27, uses, start));
     }
-    FinalPieces fp{{best.begin(), best.begin() + pairs}, {best.begin() + pairs, best.end()}};
+    // A source drawn syllable by syllable may fit the jamo pieces badly; then the common
+    // parts are the better start (pairs it lacks still come from the jamo pieces).
+    FinalPieces common = solve_pairs_and_finals(src, 2, TWO_SETS);
+    std::vector<Glyph16> start = best;
+    for (size_t p = 0; p < size_t(pairs); ++p)
+        if (common.served[p]) start[p] = common.pair[p];
+    std::copy(common.finals.begin(), common.finals.end(), start.begin() + pairs);
+    consider(solve_pieces(pairs + 2 * 27, uses, start));
+    FinalPieces fp{{best.begin(), best.begin() + pairs}, {best.begin() + pairs, best.end()}, {}};
     std::vector<uint8_t> file(GLYPH_TABLE_FONT, 0);
     for (int v = 1; v < 22; ++v) put(file, size_t(v), src.vowel_alone[size_t(v)]);
     for (int i = 1; i < 20; ++i) {
         put(file, size_t(i * 22), src.initial_alone[size_t(i)]);
         put(file, size_t(440 + (i - 1) * 22), src.initial_alone[size_t(i)]);
         for (int v = 1; v < 22; ++v) {
-            put(file, size_t(i * 22 + v), src.syllable[size_t(syllable_number(i, v, 0))]);
+            int n = syllable_number(i, v, 0);
+            put(file, size_t(i * 22 + v), src.present[size_t(n)] ? src.syllable[size_t(n)] : sol.plain.composed(i, v));
             put(file, size_t(440 + (i - 1) * 22 + v), fp.pair[size_t((i - 1) * 21 + v - 1)]);
         }
     }
@@ -168,6 +193,12 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src) {
 }
 
 }  // namespace
+
+int KoreanSource::present_count() const {
+    int n = 0;
+    for (bool p : present) n += p;
+    return n;
+}
 
 std::vector<uint8_t> build_korean_font(const KoreanSource& source, KoreanForm form) {
     switch (form) {

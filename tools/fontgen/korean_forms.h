@@ -13,6 +13,10 @@ struct KoreanSource {
     std::array<Glyph16, SYLLABLES> syllable{};  // U+AC00 + n
     std::array<Glyph16, 20> initial_alone{};    // compatibility jamo, index 1-19
     std::array<Glyph16, 22> vowel_alone{};      // index 1-21
+    // Which syllables the source draws; the others are composed from the pieces and not
+    // measured.
+    std::array<bool, SYLLABLES> present{};
+    int present_count() const;
 };
 
 // Unicode syllable number of initial i (1-19), vowel v (1-21), final f (0-27).

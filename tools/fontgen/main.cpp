@@ -1,7 +1,7 @@
 // fontgen: builds the fonts of a ready vekhome directory from free fonts in Debian packages
 // (GNU Unifont, the console fonts) and reports how faithfully the driver redraws each Korean
 // font's source.
-//   fontgen --out DIR [--unifont FILE] [--consolefonts DIR]
+//   fontgen --out DIR [--unifont FILE] [--consolefonts DIR] [--baekmuk DIR]
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -30,6 +30,7 @@ struct KoreanFont {
     const char* name;
     Style style;
     KoreanForm form;
+    const char* baekmuk = nullptr;  // the PCF font it comes from, else Unifont
 };
 
 struct EnglishFont {
@@ -44,6 +45,11 @@ constexpr KoreanFont KOREAN_FONTS[] = {
     {"UNISLANT.KOR", Style::slant, KoreanForm::jamo_8_sets_long},
     {"UNIGLYPH.KOR", Style::regular, KoreanForm::glyph_table},
     {"UNIBDSL.KOR", Style::bold_slant, KoreanForm::jamo_10_sets},
+    // Drawn syllable by syllable, so they keep their syllables without a final as drawn.
+    {"BATANG.KOR", Style::regular, KoreanForm::glyph_table, "batang16"},
+    {"GULIM.KOR", Style::regular, KoreanForm::glyph_table, "gulim16"},
+    {"DOTUM.KOR", Style::regular, KoreanForm::glyph_table, "dotum16"},
+    {"HEADLINE.KOR", Style::regular, KoreanForm::glyph_table, "hline16"},
 };
 
 constexpr EnglishFont ENGLISH_FONTS[] = {
@@ -54,20 +60,22 @@ constexpr EnglishFont ENGLISH_FONTS[] = {
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: fontgen --out DIR [--unifont FILE] [--consolefonts DIR]\n");
+    std::fprintf(stderr, "usage: fontgen --out DIR [--unifont FILE] [--consolefonts DIR] [--baekmuk DIR]\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out, unifont_path = "/usr/share/unifont/unifont.hex", console_dir = "/usr/share/consolefonts";
+    std::string out, unifont_path = "/usr/share/unifont/unifont.hex", console_dir = "/usr/share/consolefonts",
+                     baekmuk_dir = "/usr/share/fonts/X11/75dpi";
     for (int k = 1; k < argc; ++k) {
         std::string a = argv[k];
         if (k + 1 >= argc) return usage();
         if (a == "--out") out = argv[++k];
         else if (a == "--unifont") unifont_path = argv[++k];
         else if (a == "--consolefonts") console_dir = argv[++k];
+        else if (a == "--baekmuk") baekmuk_dir = argv[++k];
         else return usage();
     }
     if (out.empty()) return usage();
@@ -89,14 +97,16 @@ int main(int argc, char** argv) {
 
         KoreanSource regular = unifont_korean_source(unifont);
         for (const KoreanFont& k : KOREAN_FONTS) {
-            KoreanSource source = styled(regular, k.style);
+            KoreanSource source = k.baekmuk ? baekmuk_korean_source(read_pcf_font(baekmuk_dir + "/" + k.baekmuk + ".pcf.gz"))
+                                            : styled(regular, k.style);
             std::vector<uint8_t> bytes = build_korean_font(source, k.form);
             write_file(out, k.name, bytes);
             Fidelity f = measure_fidelity(out, k.name, source);
-            std::printf("%-12s %5zu bytes  Unifont %-10s %5d of %d syllables identical (%.1f %%), "
-                        "%d of 399 without a final; differing pixels: mean %.2f, worst %d\n",
-                        k.name, bytes.size(), style_name(k.style), f.identical, SYLLABLES,
-                        100.0 * f.identical / SYLLABLES, f.identical_without_final, f.mean, f.worst);
+            std::string from = k.baekmuk ? std::string("Baekmuk ") + k.baekmuk : std::string("Unifont ") + style_name(k.style);
+            std::printf("%-12s %5zu bytes  %-19s %5d of %5d syllables identical (%.1f %%), "
+                        "%d of %d without a final; differing pixels: mean %.2f, worst %d\n",
+                        k.name, bytes.size(), from.c_str(), f.identical, f.measured,
+                        100.0 * f.identical / f.measured, f.identical_without_final, f.without_final, f.mean, f.worst);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fontgen: %s\n", e.what());

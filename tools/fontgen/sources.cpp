@@ -40,9 +40,7 @@ std::optional<Glyph8> narrow_unifont(const std::map<uint32_t, UnifontGlyph>& fon
     return g;
 }
 
-namespace {
-
-std::vector<uint8_t> read_gzip(const std::string& path) {
+std::vector<uint8_t> read_gzip_file(const std::string& path) {
     gzFile f = gzopen(path.c_str(), "rb");
     if (!f) throw std::runtime_error("cannot read " + path);
     std::vector<uint8_t> out;
@@ -53,6 +51,8 @@ std::vector<uint8_t> read_gzip(const std::string& path) {
     if (n < 0) throw std::runtime_error("cannot decompress " + path);
     return out;
 }
+
+namespace {
 
 uint32_t le32(const std::vector<uint8_t>& d, size_t at) {
     return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 | uint32_t(d[at + 3]) << 24;
@@ -70,7 +70,7 @@ uint32_t utf8_at(const std::vector<uint8_t>& d, size_t& at) {
 }  // namespace
 
 std::map<uint32_t, Glyph8> read_console_font(const std::string& path) {
-    std::vector<uint8_t> d = read_gzip(path);
+    std::vector<uint8_t> d = read_gzip_file(path);
     std::map<uint32_t, Glyph8> font;
     auto bad = [&] { return std::runtime_error(path + ": not an 8 x 16 console font with a Unicode table"); };
     if (d.size() >= 4 && d[0] == 0x36 && d[1] == 0x04) {

@@ -1,13 +1,9 @@
 #include "styles.h"
 
-namespace {
-
 // Compatibility jamo of the initials 1-19.
-constexpr uint32_t INITIAL_JAMO[20] = {0,      0x3131, 0x3132, 0x3134, 0x3137, 0x3138, 0x3139,
+const uint32_t INITIAL_JAMO[20] = {0,      0x3131, 0x3132, 0x3134, 0x3137, 0x3138, 0x3139,
                                        0x3141, 0x3142, 0x3143, 0x3145, 0x3146, 0x3147, 0x3148,
                                        0x3149, 0x314A, 0x314B, 0x314C, 0x314D, 0x314E};
-
-}  // namespace
 
 const char* style_name(Style s) {
     switch (s) {
@@ -33,6 +29,7 @@ Glyph16 styled(const Glyph16& g, Style s) {
 
 KoreanSource styled(const KoreanSource& source, Style s) {
     KoreanSource out;
+    out.present = source.present;
     for (size_t n = 0; n < out.syllable.size(); ++n) out.syllable[n] = styled(source.syllable[n], s);
     for (size_t n = 0; n < out.initial_alone.size(); ++n) out.initial_alone[n] = styled(source.initial_alone[n], s);
     for (size_t n = 0; n < out.vowel_alone.size(); ++n) out.vowel_alone[n] = styled(source.vowel_alone[n], s);
@@ -46,6 +43,7 @@ KoreanSource unifont_korean_source(const std::map<uint32_t, UnifontGlyph>& unifo
         return it == unifont.end() ? Glyph16{} : it->second.bits;
     };
     for (int n = 0; n < SYLLABLES; ++n) src.syllable[size_t(n)] = glyph(0xAC00 + uint32_t(n));
+    src.present.fill(true);
     for (int i = 1; i < 20; ++i) src.initial_alone[size_t(i)] = glyph(INITIAL_JAMO[i]);
     for (int v = 1; v < 22; ++v) src.vowel_alone[size_t(v)] = glyph(0x314F + uint32_t(v) - 1);
     return src;

@@ -13,5 +13,12 @@ const char* style_name(Style s);
 Glyph16 styled(const Glyph16& g, Style s);
 KoreanSource styled(const KoreanSource& source, Style s);
 
+// Compatibility jamo (U+3131 ...) of the initials 1-19.
+extern const uint32_t INITIAL_JAMO[20];
+
 // The syllables and compatibility jamo of GNU Unifont (missing glyphs stay blank).
 KoreanSource unifont_korean_source(const std::map<uint32_t, UnifontGlyph>& unifont);
+
+// The 2,350 syllables of KS X 1001 and the compatibility jamo of a Baekmuk PCF font
+// (encoded in KS C 5601, GL bytes); the other syllables are marked absent.
+KoreanSource baekmuk_korean_source(const std::map<uint16_t, Glyph16>& pcf);
