@@ -50,7 +50,10 @@ void reset_listing() {
 
 uint16_t list_files(const char* drive, const char* directory, const char* name, const char* extension) {
     char pattern[PATH_TEXT_SIZE];
-    join_path(pattern, drive, directory, name, extension);
+    if (join_path(pattern, drive, directory, name, extension) != 1) {
+        dos_errno = ENAMETOOLONG;  // a cut pattern would search for something else
+        return 0;
+    }
     DosFindData found;
     if (dos_find_first(pattern, 0, &found) != 1) return end_of_pass(pass_result());
     uint16_t result = 1;
@@ -74,7 +77,11 @@ uint16_t list_files(const char* drive, const char* directory, const char* name, 
 
 uint16_t list_directories(const char* drive, const char* directory) {
     char pattern[PATH_TEXT_SIZE];
-    join_path(pattern, drive, directory, "*", ".*");
+    if (join_path(pattern, drive, directory, "*", ".*") != 1) {
+        dos_errno = ENAMETOOLONG;
+        return 0;
+    }
+    if (entry_count >= LISTING_SLOTS) return end_of_pass(1);
     DosFindData found;
     if (dos_find_first(pattern, DOS_ATTR_DIRECTORY, &found) != 1) return end_of_pass(pass_result());
     uint16_t result = 1;

@@ -12,7 +12,6 @@
 #include "platform/dos_files.h"
 #include "screen/attr_stack.h"
 #include "screen/driver_calls.h"
-#include "screen/johab.h"
 #include "screen/messages.h"
 #include "screen/text.h"
 #include "screen/video_driver.h"
@@ -30,8 +29,6 @@ DirEntry selected_entry;
 
 namespace {
 
-constexpr auto KEY_LINE = to_johab(" [RETURN] 선택       [DEL/CtrlY] 화일 지움      [ESC] 취소");
-constexpr auto DELETE_QUESTION = to_johab(" 화일을 지울까요? ");
 constexpr uint16_t ROW_WIDTH = 22;
 constexpr uint16_t PAGE = 8;
 
@@ -50,8 +47,8 @@ void close_call_windows() {
 }
 
 void draw_key_line() {
-    char line[sizeof KEY_LINE.bytes];
-    std::memcpy(line, KEY_LINE.c_str(), sizeof line);
+    char line[sizeof FILE_KEY_LINE.bytes];
+    std::memcpy(line, FILE_KEY_LINE.c_str(), sizeof line);
     put_text_centered(last_row, line);
 }
 
@@ -89,7 +86,11 @@ bool shortcut(const char* pattern) {
 
 void preselect() {
     char drive[DRIVE_SIZE], dir[PATH_TEXT_SIZE], name[PATH_TEXT_SIZE], ext[PATH_TEXT_SIZE], wanted[PATH_TEXT_SIZE];
-    split_path(current_file_name, drive, dir, name, ext);
+    char current[CURRENT_FILE_NAME_SIZE];
+    size_t length = strnlen(current_file_name, CURRENT_FILE_NAME_SIZE - 1);
+    std::memcpy(current, current_file_name, length);
+    current[length] = 0;
+    split_path(current, drive, dir, name, ext);
     join_path(wanted, "", "", name, ext);
     for (uint16_t i = 0; i < entry_count; ++i) {
         if (same_name(dir_listing[i].name, wanted)) {
@@ -122,7 +123,7 @@ void delete_current() {
         return;
     }
     uint16_t answer = 1;
-    uint16_t answered = ask_yes_no(DELETE_QUESTION.c_str(), &answer);
+    uint16_t answered = ask_yes_no(DELETE_FILE_QUESTION.c_str(), &answer);
     // The Return or Esc that answered the question must not end the dialog.
     key_code = KEY_DEL;
     if (answered != 1 || answer != 1) return;

@@ -7,6 +7,10 @@
 
 #include "files/dir_listing.h"
 #include "files/paths.h"
+#include "screen/johab.h"
+
+inline constexpr auto FILE_KEY_LINE = to_johab(" [RETURN] 선택       [DEL/CtrlY] 화일 지움      [ESC] 취소");
+inline constexpr auto DELETE_FILE_QUESTION = to_johab(" 화일을 지울까요? ");
 
 constexpr uint16_t PATH_DIR_SIZE = 66;     // a directory part of at most 65 characters
 constexpr uint16_t NAME_PATTERN_SIZE = 9;  // a name part of at most 8 characters

@@ -141,8 +141,9 @@ TEST_F(FileDialog, PatternWithFurtherExtensionsListsBoth) {
     EXPECT_EQ(list_row_text(5), std::string(22, ' '));
     EXPECT_EQ(bar_row(), 0);
     // The key line on the bottom row, as iconv spells it.
-    std::string key_line = utf8_to_johab(" [RETURN] 선택       [DEL/CtrlY] 화일 지움      [ESC] 취소");
-    EXPECT_EQ(key_line.size(), 58u);
+    EXPECT_EQ(std::string(FILE_KEY_LINE.c_str()),
+              utf8_to_johab(" [RETURN] 선택       [DEL/CtrlY] 화일 지움      [ESC] 취소"));
+    EXPECT_EQ(std::string(DELETE_FILE_QUESTION.c_str()), utf8_to_johab(" 화일을 지울까요? "));
     std::string bottom = screen_text(0, 24, 80);
     EXPECT_NE(bottom.find("[RETURN]"), std::string::npos) << bottom;
     EXPECT_NE(bottom.find("[DEL/CtrlY]"), std::string::npos) << bottom;
