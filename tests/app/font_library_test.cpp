@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,6 +152,16 @@ TEST_F(FontLibrary, FailedSaveKeepsThePreviousLibrary) {
     dos_faults.write_budget = int32_t(LIB_SIZE);
     EXPECT_EQ(save_font_library(), 1);
     EXPECT_EQ(dir.read("VEKFONT.LIB"), block_bytes());
+}
+
+// The host file keeps its spelling: a lower-case library is replaced, not joined by a second.
+TEST_F(FontLibrary, SaveReplacesTheLibraryUnderItsOwnName) {
+    dir.write("vekfont.lib", noisy_library(1, 1, 12));
+    std::vector<uint8_t> image = noisy_library(4, 5, 13);
+    set_block(image);
+    ASSERT_EQ(save_font_library(), 1);
+    EXPECT_EQ(dir.read("vekfont.lib"), image);
+    EXPECT_FALSE(std::ifstream(dir.file("VEKFONT.LIB")).good());
 }
 
 TEST_F(FontLibrary, FailedFirstSaveCreatesNoLibrary) {
