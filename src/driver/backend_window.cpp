@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/backend.h"
+#include "driver/system_allocations.h"
 #include "driver/window.h"
 #include "driver/window_keys.h"
 #include "driver/window_tone.h"
@@ -57,6 +58,7 @@ public:
     ~WindowBackend() override { close(); }
 
     bool start() {
+        SystemLibraryAllocations ignored;
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C in the terminal still ends the program
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -70,6 +72,7 @@ public:
     }
 
     void open(Framebuffer& fb) override {
+        SystemLibraryAllocations ignored;
         fb_ = &fb;
         int scale = settings_.scale ? settings_.scale : 1;
         window_ = SDL_CreateWindow("vekfont", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, fb.width() * scale,
@@ -109,6 +112,7 @@ public:
     }
 
     void close() override {
+        SystemLibraryAllocations ignored;
         if (bios_input_source() == this) bios_set_input_source(nullptr);
         speaker_set_sink(nullptr);
         speaker_.shut();

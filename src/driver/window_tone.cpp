@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "driver/system_allocations.h"
+
 namespace {
 
 constexpr int16_t AMPLITUDE = 6000;
@@ -32,6 +34,7 @@ WindowSpeaker::~WindowSpeaker() { shut(); }
 bool WindowSpeaker::open_device() {
     if (device_) return true;
     if (failed_) return false;
+    SystemLibraryAllocations ignored;
     if (!subsystem_) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             failed_ = true;
@@ -74,12 +77,14 @@ void WindowSpeaker::play_tone(uint16_t frequency_hz, uint16_t duration_ms) {
 
 void WindowSpeaker::idle() {
     if (device_ && SDL_GetTicks64() - last_tone_ms_ > IDLE_CLOSE_MS) {
+        SystemLibraryAllocations ignored;
         SDL_CloseAudioDevice(device_);
         device_ = 0;
     }
 }
 
 void WindowSpeaker::shut() {
+    SystemLibraryAllocations ignored;
     if (device_) SDL_CloseAudioDevice(device_);
     device_ = 0;
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
