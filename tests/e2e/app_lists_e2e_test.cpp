@@ -3,6 +3,8 @@
 // run; and the library file checked by a parser of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
@@ -19,6 +21,18 @@ namespace fs = std::filesystem;
 void copy_ready_directory(const TempDir& dir) {
     for (const auto& e : fs::directory_iterator(VEK_HOME_DIR))
         if (e.is_regular_file()) fs::copy_file(e.path(), fs::path(dir.path()) / e.path().filename());
+}
+
+// The ready directory's fonts with one extension, in the file selector's order.
+std::vector<std::string> ready_fonts(const std::string& extension) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(VEK_HOME_DIR)) {
+        std::string n = e.path().filename().string();
+        for (char& c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (e.is_regular_file() && n.size() > extension.size() && n.ends_with(extension)) names.push_back(n);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 ProgramResult run_vekfont(const TempDir& dir, const std::string& keys) {
@@ -100,10 +114,14 @@ TEST(AppLists, AddFourFontsSaveAndShowThemAgain) {
     ParsedLibrary lib = parse_library(dir.read("VEKFONT.LIB"));
     EXPECT_EQ(lib.count[0], 2);
     EXPECT_EQ(lib.count[1], 2);
-    EXPECT_EQ(lib.names[0][0], "UNIBDSL.KOR");
-    EXPECT_EQ(lib.names[0][1], "UNIBOLD.KOR");
-    EXPECT_EQ(lib.names[1][0], "FIXED.ENG");
-    EXPECT_EQ(lib.names[1][1], "TERMBOLD.ENG");
+    // The selector starts on the first file, then on the file after the last one chosen.
+    std::vector<std::string> korean = ready_fonts(".KOR"), english = ready_fonts(".ENG");
+    ASSERT_GE(korean.size(), 2u);
+    ASSERT_GE(english.size(), 2u);
+    EXPECT_EQ(lib.names[0][0], korean[0]);
+    EXPECT_EQ(lib.names[0][1], korean[1]);
+    EXPECT_EQ(lib.names[1][0], english[0]);
+    EXPECT_EQ(lib.names[1][1], english[1]);
     for (int a = 0; a < 2; ++a) {
         for (int i = 0; i < 2; ++i) EXPECT_FALSE(all_zero(lib.pictures[a][size_t(i)])) << a << " " << i;
         for (int i = 2; i < 60; ++i) {
