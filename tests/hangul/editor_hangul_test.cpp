@@ -31,6 +31,7 @@ TEST_F(EditorTest, TypedSyllablesAreInserted) {
         {"", "r k Backspace Backspace Backspace Enter", ""},
         {"ab", "Right r Backspace Enter", "ab"},           // the only jamo removed: nothing inserted
         {"", "g k s k Enter", "하나"},
+        {"", "r k s k e k f k a k q k t k Enter", "가나다라마바"},  // seven syllables, max 12
         {"", "g k s F9 Shift-Space x Enter", "한x"},
     };
     for (const Case& c : cases) {
