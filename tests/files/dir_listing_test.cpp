@@ -7,6 +7,7 @@
 #include "files/dir_listing.h"
 #include "files/extensions.h"
 #include "files_fixture.h"
+#include "keyboard/keys.h"
 #include "platform/dos_files.h"
 #include "platform/dos_paths.h"
 
@@ -114,6 +115,7 @@ TEST_F(Listing, SixHundredFilesGiveFiveHundredTwelveEntriesAndTooBigDirectory) {
     EXPECT_STREQ(dir_listing[0].name, "F000.KOR");
     EXPECT_STREQ(dir_listing[511].name, "F511.KOR");
     EXPECT_GE(messages, 2);
+    EXPECT_THROW(get_key(), KeyScriptEnded);  // each of the two messages took its key
 }
 
 TEST_F(Listing, SearchErrorOtherThanNotFoundFailsKeepingWhatWasAdded) {
