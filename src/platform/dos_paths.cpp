@@ -27,8 +27,8 @@ DriveTable& table() {
         t.initialised = true;
         char buf[PATH_MAX];
         if (getcwd(buf, sizeof buf)) t.roots[2] = buf;
-        if (const char* spec = std::getenv("VEK_DRIVES")) {
-            std::string s = spec;
+        if (const char* mounts = std::getenv("VEK_DRIVES")) {
+            std::string s = mounts;
             size_t pos = 0;
             while (pos <= s.size()) {
                 size_t end = s.find(';', pos);
