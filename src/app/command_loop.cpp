@@ -19,8 +19,6 @@
 #include "screen/text.h"
 #include "screen/windows.h"
 
-char current_file_name[13] = {};
-
 namespace {
 
 #define LOOP_TEXT(name, text)                 \
@@ -61,6 +59,7 @@ void draw_information(uint16_t a, uint16_t s) {
     drv_attribute = 0;
     char name[FONT_NAME_SIZE];
     copy_slot_name(a, s, name);
+    static_assert(CURRENT_FILE_NAME_SIZE == FONT_NAME_SIZE);
     if (name[0] != 0) std::memcpy(current_file_name, name, FONT_NAME_SIZE);
     put_text(INFO_COL, 20, "            ");
     put_text(INFO_COL, 20, name);

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-// The file name of the last selected slot that was not empty (the file selector starts its
-// highlight after it); empty at start.
-extern char current_file_name[13];
+// current_file_name: the file name of the last selected slot that was not empty, kept by this
+// loop; it lives with the file selector, which starts its highlight after that file.
+#include "files/current_file.h"
 
 void run_command_loop();
 
