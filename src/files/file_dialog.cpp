@@ -179,13 +179,12 @@ void act_on_key() {
 // it passes 75 characters, cut to 79.
 void build_display_text() {
     char text[PATH_TEXT_SIZE];
-    uint16_t ok = join_path(text, path_drive, path_dir, name_pattern, ".");
+    join_path(text, path_drive, path_dir, name_pattern, ".");  // at most 2 + 65 + 8 + 1 characters
     size_t n = std::strlen(text);
     auto put = [&](const char* s) {
         while (*s && n + 1 < PATH_TEXT_SIZE) text[n++] = *s++;
         text[n] = 0;
     };
-    if (ok != 1) n = std::strlen(text);
     for (uint16_t k = 0; k < extension_count; ++k) {
         if (n > 75) {
             put(k == 0 ? "..." : ";...");
