@@ -16,7 +16,7 @@ extern ListArea list_areas[2];
 extern ListView list_views[2];
 extern uint16_t current_area;
 
-// The fixed texts, in Johab, one per row from row 0 down (nullptr for a blank row), and the
+// The fixed texts, in Johab, with the rows they are drawn on, and the
 // UTF-8 they are written from, so that tests can check them against iconv.
 struct MainScreenText {
     uint16_t row;
