@@ -1,6 +1,7 @@
 #include "app/font_library.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/dos_files.h"
