@@ -18,6 +18,8 @@
 #include "screen/johab.h"
 #include "screen/text.h"
 #include "screen/video_driver.h"
+#include "screen/attr_stack.h"
+#include "screen/windows.h"
 #include "support/iconv_johab.h"
 #include "support/machine.h"
 
@@ -73,8 +75,12 @@ protected:
     }
 
     // Runs an edit until the key script runs out, leaving the editor's state to be inspected.
+    // The window and the attribute stack of an edit broken off before are forgotten first.
     void edit_until_keys_end(Editor e, const std::string& initial, const std::string& keys,
                              const char* prompt = NAME_PROMPT.c_str()) {
+        window_area_used = 0;
+        window_top = FarPtr{};
+        attr_stack_reset();
         load_buffer(initial);
         type_keys(keys);
         EXPECT_THROW(call(e, 79, prompt), KeyScriptEnded);

@@ -60,7 +60,11 @@ protected:
         return pick_symbol();
     }
 
+    // The windows and the attribute stack of a call broken off before are forgotten first.
     void pick_until_keys_end(const std::string& keys) {
+        window_area_used = 0;
+        window_top = FarPtr{};
+        attr_stack_reset();
         type_keys(keys);
         EXPECT_THROW(pick_symbol(), KeyScriptEnded);
     }
