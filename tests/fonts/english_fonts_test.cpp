@@ -92,4 +92,23 @@ TEST_F(SmallFonts, WrongLengthsAndMissingFilesAreRefusedLeavingTheBuffers) {
     }
 }
 
+TEST_F(SmallFonts, ReadErrorsFailAndCloseTheFile) {
+    dir.write("A.ENG", pattern(4096, 1));
+    dir.write("A.LIN", pattern(320, 2));
+    dir.write("A.GRF", pattern(37664, 3));
+    const Bytes english_before = english(), symbols_before = symbols();
+    struct Case {
+        uint16_t (*load)(const char*);
+        const char* name;
+    } cases[] = {{load_english_font, "A.ENG"}, {load_line_glyphs, "A.LIN"}, {load_symbol_font, "A.GRF"}};
+    for (const Case& c : cases) {
+        dos_faults.read_budget = 10;
+        EXPECT_EQ(c.load(c.name), 0) << c.name;
+        dos_faults.read_budget = -1;
+        EXPECT_EQ(dos_open_handle_count(), 0) << c.name;
+    }
+    EXPECT_EQ(english(), english_before);
+    EXPECT_EQ(symbols(), symbols_before);
+}
+
 }  // namespace
