@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "driver/backend.h"
@@ -68,6 +70,13 @@ public:
             return false;
         }
         video_ = true;
+        // Without a display SDL falls back to drawing nowhere; that is no window.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && !std::getenv("SDL_VIDEODRIVER") &&
+            (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+            std::fprintf(stderr, "vekvideo: cannot open a window: no display (DISPLAY or WAYLAND_DISPLAY is not set)\n");
+            return false;
+        }
         return true;
     }
 
