@@ -93,3 +93,37 @@ TEST_F(Present, ResizedWindowKeepsWholeNumberScalingCentred) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Present, AltEnterTogglesFullScreenWithWholeNumberScaling) {
+    draw_pattern(*fb_, 4);
+    bios_key_peek(nullptr);
+    int w = 0, h = 0;
+    ASSERT_EQ(settle(window_, *fb_, &w, &h), 0u);
+    // The screen is 2600 x 1700: four times 640 x 400 fits, centred.
+    x_session().start_full_screen_service();
+    x_session().xdotool({"key", "alt+Return"});
+    size_t wrong = 1;
+    for (int tries = 0; tries < 30 && wrong; ++tries) {
+        read_keys(0, 100);
+        x_session().serve_full_screen_requests();
+        std::vector<uint32_t> got = x_session().capture(window_, &w, &h);
+        wrong = (w == 2600 && h == 1700) ? wrong_pixels(got, w, h, *fb_, 4, 20, 50) : 1;
+    }
+    EXPECT_EQ(wrong, 0u) << "full screen: " << w << " x " << h;
+    x_session().xdotool({"key", "alt+Return"});
+    for (int tries = 0; tries < 30 && (w != 640 || h != 400); ++tries) {
+        read_keys(0, 100);
+        x_session().serve_full_screen_requests();
+        XWindowAttributes a;
+        XGetWindowAttributes(x_session().display(), window_, &a);
+        w = a.width;
+        h = a.height;
+    }
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 400);
+    EXPECT_TRUE(read_keys(0, 100).empty()) << "Alt-Enter types nothing";
+}
+
+}  // namespace

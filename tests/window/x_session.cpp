@@ -1,11 +1,13 @@
 #include "window/x_session.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -132,7 +134,7 @@ XSession::XSession() {
             dup2(null, 2);
         }
         std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-screen", "0", "2560x1600x24", "-nolisten", "tcp"};
+        std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-screen", "0", "2600x1700x24", "-nolisten", "tcp"};
         auto args = c_strings(argv);
         execvp("Xvfb", args.data());
         _exit(127);
@@ -241,6 +243,38 @@ void XSession::request_close(Window w) {
 void XSession::resize(Window w, int width, int height) {
     XMoveResizeWindow(display_, w, 0, 0, unsigned(width), unsigned(height));
     XSync(display_, False);
+}
+
+void XSession::start_full_screen_service() {
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSync(display_, False);
+}
+
+void XSession::serve_full_screen_requests() {
+    Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
+    Atom full = XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False);
+    while (XPending(display_)) {
+        XEvent e;
+        XNextEvent(display_, &e);
+        if (e.type != ClientMessage || e.xclient.message_type != state) continue;
+        if (Atom(e.xclient.data.l[1]) != full && Atom(e.xclient.data.l[2]) != full) continue;
+        Window w = e.xclient.window;
+        auto saved = std::find_if(full_screen_.begin(), full_screen_.end(), [&](const Saved& s) { return s.w == w; });
+        long action = e.xclient.data.l[0];  // 0 remove, 1 add, 2 toggle
+        bool on = action == 1 || (action == 2 && saved == full_screen_.end());
+        if (on && saved == full_screen_.end()) {
+            XWindowAttributes a;
+            XGetWindowAttributes(display_, w, &a);
+            full_screen_.push_back({w, a.x, a.y, a.width, a.height});
+            XChangeProperty(display_, w, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&full), 1);
+            XMoveResizeWindow(display_, w, 0, 0, unsigned(DisplayWidth(display_, 0)), unsigned(DisplayHeight(display_, 0)));
+        } else if (!on && saved != full_screen_.end()) {
+            XDeleteProperty(display_, w, state);
+            XMoveResizeWindow(display_, w, saved->x, saved->y, unsigned(saved->width), unsigned(saved->height));
+            full_screen_.erase(saved);
+        }
+        XSync(display_, False);
+    }
 }
 
 std::string bin_dir() { return VEK_BIN_DIR; }

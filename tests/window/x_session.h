@@ -56,10 +56,20 @@ public:
     void request_close(Window w);
     void resize(Window w, int width, int height);
 
+    // Xvfb runs no window manager; this plays the part of one for full-screen requests
+    // (_NET_WM_STATE), as desktops do: start, then serve while the window's program runs.
+    void start_full_screen_service();
+    void serve_full_screen_requests();
+
 private:
     int server_pid_ = -1;
     std::string name_;
     Display* display_ = nullptr;
+    struct Saved {
+        Window w;
+        int x, y, width, height;
+    };
+    std::vector<Saved> full_screen_;
 };
 
 // Where the built programs and the ready home directory are.
