@@ -54,7 +54,7 @@ HostLocks host_locks() {
 void window_set_present_hook(std::function<void(uint64_t)> hook) { globals().present_hook = std::move(hook); }
 unsigned long window_x11_id() { return globals().x11_id; }
 
-class WindowBackend final : public DriverBackend, public BiosInputSource {
+class WindowBackend final : public DriverBackend, public BiosInputSource, public SpeakerSink {
 public:
     explicit WindowBackend(const drvimg::Settings& s) : settings_(s) {}
     ~WindowBackend() override { close(); }
@@ -116,7 +116,7 @@ public:
         shown_generation_ = fb.generation() - 1;
         keyboard_.set_locks(host_locks());
         bios_set_input_source(this);
-        speaker_set_sink(&speaker_);
+        speaker_set_sink(this);
         present();
     }
 
@@ -160,6 +160,12 @@ public:
             // A tick count of a test's own (0 ms) does not advance by waiting.
             if (bios_ticks() != start || ms == 0) return;
         }
+    }
+
+    // A refused key's beep comes with what the program drew for it (a message, say).
+    void play_tone(uint16_t frequency_hz, uint16_t duration_ms) override {
+        if (window_) present_if_changed();
+        speaker_.play_tone(frequency_hz, duration_ms);
     }
 
 private:

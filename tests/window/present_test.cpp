@@ -5,6 +5,7 @@
 
 #include "driver/image_format.h"
 #include "platform/bios.h"
+#include "platform/speaker.h"
 #include "window/window_fixture.h"
 
 namespace {
@@ -66,6 +67,15 @@ TEST_F(Present, FrameAppearsWhenTheProgramLooksForAKey) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(x_session().capture(window_, &w, &h), before);
     bios_key_peek(nullptr);
+    EXPECT_EQ(settle(window_, *fb_, &w, &h), 0u);
+}
+
+TEST_F(Present, ToneComesWithTheFrameDrawnForIt) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    draw_pattern(*fb_, 5);
+    speaker_tone(5000, 10);
+    unsetenv("SDL_AUDIODRIVER");
+    int w = 0, h = 0;
     EXPECT_EQ(settle(window_, *fb_, &w, &h), 0u);
 }
 
