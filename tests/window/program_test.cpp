@@ -55,21 +55,67 @@ size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
+// The headless driver's picture of the screen at the first key wait after keys.
+std::vector<uint8_t> headless_picture(const std::string& keys, int* w, int* h) {
+    TempDir headless;
+    prepare_home(headless, "headless", 1);
+    ChildProcess run({bin_dir() + "/vekfont"}, headless.path(), {"VEK_KEYS=" + keys, "VEK_SCREEN=screen.png"});
+    EXPECT_EQ(run.wait(20000), 3) << "the headless run did not end at a key wait";
+    std::vector<uint8_t> pixels;
+    EXPECT_TRUE(read_png_pixels(headless.file("screen.png"), w, h, &pixels));
+    return pixels;
+}
+
+// Window pixels that differ from the picture scaled up, once the window has shown it (or
+// after a few seconds).
+size_t differing_pixels(Window w, const std::vector<uint8_t>& expected, int ew, int eh, int scale) {
+    size_t wrong = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        int ww = 0, wh = 0;
+        std::vector<uint32_t> got = x_session().capture(w, &ww, &wh);
+        if (ww != ew * scale || wh != eh * scale) {
+            wrong = size_t(-1);
+        } else {
+            wrong = 0;
+            for (int y = 0; y < wh; ++y)
+                for (int x = 0; x < ww; ++x) {
+                    uint32_t want = expected[size_t(y / scale) * ew + x / scale] ? FOREGROUND : BACKGROUND;
+                    if (got[size_t(y) * ww + x] != want) ++wrong;
+                }
+        }
+        if (wrong == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < end);
+    return wrong;
+}
+
+TEST(Program, ClosingTheWindowAsksBeforeLeaving) {
+    XSession& x = x_session();
+    int hw = 0, hh = 0;
+    std::vector<uint8_t> question = headless_picture("Alt-X", &hw, &hh);
+    ASSERT_FALSE(question.empty());
+
+    TempDir dir;
+    prepare_home(dir, "window", 1);
+    ChildProcess run({bin_dir() + "/vekfont"}, dir.path());
+    Window w = x.find_window("vekfont", 10000);
+    ASSERT_NE(w, 0u);
+    x.request_close(w);
+    EXPECT_EQ(differing_pixels(w, question, hw, hh, 1), 0u) << "the leave question as Alt-X shows it";
+    EXPECT_EQ(run.wait(300), -1) << "nothing ends before the answer";
+    x.focus(w);
+    x.xdotool({"key", "y"});
+    EXPECT_EQ(run.wait(10000), 10);
+}
+
 TEST(Program, MainScreenInTheWindowMatchesTheHeadlessPicture) {
     XSession& x = x_session();
     constexpr int SCALE = 2;
 
     // The headless driver's picture: an empty key script writes it at the first key wait.
-    std::string shot;
     int hw = 0, hh = 0;
-    std::vector<uint8_t> expected;
-    {
-        TempDir headless;
-        prepare_home(headless, "headless", 1);
-        ChildProcess run({bin_dir() + "/vekfont"}, headless.path(), {"VEK_KEYS=", "VEK_SCREEN=screen.png"});
-        ASSERT_EQ(run.wait(20000), 3) << "the headless run did not end at its first key wait";
-        ASSERT_TRUE(read_png_pixels(headless.file("screen.png"), &hw, &hh, &expected));
-    }
+    std::vector<uint8_t> expected = headless_picture("", &hw, &hh);
     ASSERT_EQ(hw, 640);
     ASSERT_EQ(hh, 400);
 
@@ -78,25 +124,8 @@ TEST(Program, MainScreenInTheWindowMatchesTheHeadlessPicture) {
     ChildProcess run({bin_dir() + "/vekfont"}, dir.path());
     Window w = x.find_window("vekfont", 10000);
     ASSERT_NE(w, 0u) << "no window appeared; the program said: " << run.out();
-
-    // The frame appears when the program waits for its first key; allow it a few seconds.
-    size_t wrong = 0;
-    int ww = 0, wh = 0;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    do {
-        std::vector<uint32_t> got = x.capture(w, &ww, &wh);
-        ASSERT_EQ(ww, hw * SCALE);
-        ASSERT_EQ(wh, hh * SCALE);
-        wrong = 0;
-        for (int y = 0; y < wh; ++y)
-            for (int xx = 0; xx < ww; ++xx) {
-                uint32_t want = expected[size_t(y / SCALE) * hw + xx / SCALE] ? FOREGROUND : BACKGROUND;
-                if (got[size_t(y) * ww + xx] != want) ++wrong;
-            }
-        if (wrong == 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    } while (std::chrono::steady_clock::now() < end);
-    EXPECT_EQ(wrong, 0u) << "window pixels that differ from the headless picture";
+    // The frame appears when the program waits for its first key.
+    EXPECT_EQ(differing_pixels(w, expected, hw, hh, SCALE), 0u) << "window pixels that differ from the headless picture";
 
     // The start-up text is on the terminal before the window opens, the closing text after.
     EXPECT_EQ(count(run.out(), BANNER), 1u);
