@@ -100,7 +100,8 @@ TEST_F(BuiltFonts, EveryKoreanFontLoadsAndCoversTheFourSizes) {
 }
 
 // Every code the symbol picker shows is drawn: page 0 from the box-drawing glyphs, pages 1-6
-// as Unifont draws the KS X 1001 character at that place (narrow ones centred).
+// as Unifont draws the KS X 1001 character at that place (narrow ones centred, box drawing
+// stretched to both edges).
 TEST_F(BuiltFonts, EveryPickerSymbolIsDrawnFromItsUnifontGlyph) {
     load("VEK.GRF", load_symbol_font);
     int drawn = 0;
@@ -125,15 +126,32 @@ TEST_F(BuiltFonts, EveryPickerSymbolIsDrawnFromItsUnifontGlyph) {
                 ASSERT_TRUE(symbol_ks_position(uint8_t(0xD8 + page), uint8_t(t), row, col));
                 uint32_t u = ks_unicode(row, col);
                 Picture expected{};
+                Picture drawn_glyph = draw_two_byte(uint16_t(t << 8 | (0xD8 + page)));
                 if (u) {
                     const UnifontEntry& e = unifont().at(u);
                     expected = e.bits;
+                    if (!e.wide && u >= 0x2500 && u <= 0x257F) {
+                        // Box drawing is stretched to both edges: columns 0, 3, 5, 7, 8, 9, 11
+                        // and 13 of the wide glyph are the eight columns of Unifont's, and a
+                        // line that reaches an edge there reaches the cell's edge here.
+                        static const int KEPT[8] = {0, 3, 5, 7, 8, 9, 11, 13};
+                        for (size_t r = 0; r < 16; ++r) {
+                            uint16_t row16 = uint16_t(drawn_glyph[2 * r] << 8 | drawn_glyph[2 * r + 1]);
+                            uint8_t shrunk = 0;
+                            for (int k = 0; k < 8; ++k)
+                                if (row16 & (0x8000 >> KEPT[k])) shrunk |= uint8_t(0x80 >> k);
+                            ASSERT_EQ(shrunk, e.bits[2 * r]) << "box drawing U+" << std::hex << u << " row " << r;
+                            ASSERT_EQ(bool(row16 & 0x8000), bool(e.bits[2 * r] & 0x80));
+                            ASSERT_EQ(bool(row16 & 1), bool(e.bits[2 * r] & 1));
+                        }
+                        drawn += 1;
+                        continue;
+                    }
                     if (!e.wide)
                         for (size_t r = 0; r < 16; ++r)
                             expected[2 * r] = uint8_t(e.bits[2 * r] >> 4), expected[2 * r + 1] = uint8_t(e.bits[2 * r] << 4);
                 }
-                ASSERT_EQ(draw_two_byte(uint16_t(t << 8 | (0xD8 + page))), expected)
-                    << "page " << page << " row " << row << " col " << col;
+                ASSERT_EQ(drawn_glyph, expected) << "page " << page << " row " << row << " col " << col;
                 drawn += u != 0;
             }
     EXPECT_EQ(drawn, 128 + 989);

@@ -103,7 +103,14 @@ std::vector<uint8_t> build_symbol_font(const Unifont& unifont, int& missing) {
                 ++missing;
                 continue;
             }
-            put(glyph, centred(it->second));
+            // Box drawing runs through both edges, so that the key box's lines join; other
+            // narrow symbols sit in the middle of their two cells.
+            bool box_drawing = u >= 0x2500 && u <= 0x257F && !it->second.wide;
+            if (box_drawing) {
+                if (auto g = narrow_unifont(unifont, u)) put(glyph, widen_lines(*g));
+            } else {
+                put(glyph, centred(it->second));
+            }
         }
     return out;
 }
