@@ -1,6 +1,7 @@
 #include "driver/backend.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 std::unique_ptr<DriverBackend> make_backend(const drvimg::Settings& settings) {
     std::unique_ptr<DriverBackend> backend;
@@ -9,9 +10,14 @@ std::unique_ptr<DriverBackend> make_backend(const drvimg::Settings& settings) {
         case drvimg::Backend::terminal: backend = make_terminal_backend(settings); break;
         case drvimg::Backend::headless: break;
     }
-    if (!backend && settings.backend != drvimg::Backend::headless)
-        std::fprintf(stderr, "vekvideo: the %s back end is not available here; running headless\n",
-                     drvimg::backend_name(settings.backend));
-    if (!backend) backend = make_headless_backend(settings);
-    return backend;
+    if (backend || settings.backend == drvimg::Backend::headless) return backend ? std::move(backend) : make_headless_backend(settings);
+    // A window driver started where there is no display: the terminal still serves a user at
+    // a terminal; only without one is there nothing to show.
+    if (settings.backend == drvimg::Backend::window && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+        std::fprintf(stderr, "vekvideo: no window can be opened here; drawing in the terminal\n");
+        return make_terminal_backend(settings);
+    }
+    std::fprintf(stderr, "vekvideo: the %s back end is not available here; running headless\n",
+                 drvimg::backend_name(settings.backend));
+    return make_headless_backend(settings);
 }
