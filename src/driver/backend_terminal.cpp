@@ -7,11 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <dirent.h>
-#include <fstream>
 #include <poll.h>
-#include <sstream>
-#include <strings.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -96,7 +92,9 @@ public:
         saved_terminal.leave_length = std::min(leave.size(), sizeof saved_terminal.leave);
         saved_terminal.active = true;
         for (int sig : RESTORING_SIGNALS) std::signal(sig, on_fatal_signal);
-        load_directory_fonts();
+        // Pictures in the library may be drawn in fonts not loaded now: the English fonts of
+        // the current directory help to read them.
+        reader_.add_english_fonts_of_directory(".");
         bios_set_input_source(this);
         speaker_set_sink(this);
     }
@@ -168,24 +166,6 @@ private:
             graphics_ = Graphics::sixel;
         else if (mode == "kitty" || (mode.empty() && decoder_.saw_kitty_graphics_ok()))
             graphics_ = Graphics::kitty;
-    }
-
-    // Pictures in the library may be drawn in fonts not loaded now: the English fonts of the
-    // current directory help to read them.
-    void load_directory_fonts() {
-        DIR* d = opendir(".");
-        if (!d) return;
-        while (dirent* e = readdir(d)) {
-            std::string name = e->d_name;
-            if (name.size() < 5 || strcasecmp(name.c_str() + name.size() - 4, ".eng") != 0) continue;
-            std::ifstream in(name, std::ios::binary);
-            std::stringstream s;
-            s << in.rdbuf();
-            std::string bytes = s.str();
-            if (bytes.size() == 2048 || bytes.size() == 4096)
-                reader_.add_extra_english_font(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-        }
-        closedir(d);
     }
 
     void present() {

@@ -2,7 +2,11 @@
 
 #include <bit>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
 #include <iconv.h>
+#include <sstream>
+#include <strings.h>
 
 #include "platform/far_memory.h"
 
@@ -51,6 +55,19 @@ public:
 private:
     iconv_t cd_;
 };
+
+// The line piece that continues a stroke reaching the right edge of a glyph's right cell.
+std::string right_edge_piece(const std::array<uint8_t, 16>& right) {
+    int first = -1, last = -1, count = 0;
+    for (int r = 0; r < 16; ++r)
+        if (right[size_t(r)] & 1) {
+            if (first < 0) first = r;
+            last = r, ++count;
+        }
+    if (count == 0) return " ";
+    if (count == 1) return "─";
+    return last - first + 1 == count ? "━" : "═";
+}
 
 }  // namespace
 
@@ -118,6 +135,22 @@ void CellReader::add_extra_english_font(const std::vector<uint8_t>& font) {
         std::memcpy(c.data(), font.data() + code * 16, 16);
         extra_singles_.emplace_back(c, std::string(1, char(code)));
     }
+}
+
+void CellReader::add_english_fonts_of_directory(const std::string& directory) {
+    DIR* d = opendir(directory.c_str());
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name.size() < 5 || strcasecmp(name.c_str() + name.size() - 4, ".eng") != 0) continue;
+        std::ifstream in(directory + "/" + name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        std::string bytes = s.str();
+        if (bytes.size() == 2048 || bytes.size() == 4096)
+            add_extra_english_font(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+    closedir(d);
 }
 
 bool CellReader::match_single(const Cell& c, CellText* out) const {
@@ -240,6 +273,7 @@ std::vector<CellText> CellReader::read_row(const Framebuffer& fb, int row) {
             bool found = match_pair(c, r, &w);
             if (!found && match_pair(inverted(c), inverted(r), &w)) found = true, w.reverse = true;
             if (found) {
+                w.pad = right_edge_piece(w.reverse ? inverted(r) : r);
                 out[size_t(x)] = w;
                 CellText right;
                 right.utf8 = "";

@@ -20,6 +20,9 @@ struct CellText {
     bool underline = false;  // the English-mode cursor mark
     bool shadow = false;     // a window's shadow
     bool guessed = false;    // recognised only approximately, from another font
+    // For a wide character that terminals show one column wide: what fills the second column
+    // (a line piece where the glyph's stroke runs on to the cell's right edge, else a space).
+    std::string pad;
     friend bool operator==(const CellText&, const CellText&) = default;
 };
 
@@ -29,6 +32,8 @@ public:
     void update_fonts(const FontBuffers& fonts);
     // Adds the glyphs of another English font (2,048 bytes for codes 0-127) to guess from.
     void add_extra_english_font(const std::vector<uint8_t>& font);
+    // Adds every English font (*.ENG of 2,048 or 4,096 bytes) of a host directory.
+    void add_english_fonts_of_directory(const std::string& directory);
     // The text of one screen row.
     std::vector<CellText> read_row(const Framebuffer& fb, int row);
 

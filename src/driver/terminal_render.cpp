@@ -47,11 +47,10 @@ std::string TerminalTextRenderer::render(const Framebuffer& fb, CellReader& read
             std::string s = sgr(c);
             if (s != current_sgr) out += s, current_sgr = s;
             out += c.utf8;
-            // A horizontal line piece is drawn twice, so that lines stay joined.
-            if (c.utf8 == "─" || c.utf8 == "━" || c.utf8 == "═") out += c.utf8;
-            // Terminals give box drawing and most symbols one column; the screen gives them
-            // two, so the cursor is put where the next cell begins.
-            if (c.wide && !is_hangul(c.utf8)) out += "\x1b[" + std::to_string(x + 3) + "G";
+            // Terminals give box drawing and most symbols one column where the screen gives
+            // them two: the second is filled so that lines stay joined, and the cursor is put
+            // where the next cell begins.
+            if (c.wide && !is_hangul(c.utf8)) out += c.pad + "\x1b[" + std::to_string(x + 3) + "G";
         }
         out += "\x1b[0m";
         before = now;

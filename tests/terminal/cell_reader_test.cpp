@@ -1,8 +1,11 @@
 // Reading the screen back as text, the way the terminal back end shows it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
+#include "app/font_library.h"
+#include "app/main_screen.h"
 #include "driver/cell_reader.h"
 #include "driver/driver.h"
 #include "fonts/english_fonts.h"
@@ -106,4 +109,46 @@ TEST_F(CellReading, PicturesInOtherFontsAreGuessed) {
     for (int x = 0; x < 9; ++x) s += cells[size_t(x)].utf8;
     EXPECT_EQ(s, "한글 Font");
     EXPECT_TRUE(cells[0].guessed);
+}
+
+// The main screen with two entries whose pictures were drawn in fonts that are no longer
+// loaded, read back as the terminal shows it.
+TEST_F(CellReading, MainScreenWithPicturesInOtherFonts) {
+    load_built_fonts();
+    ASSERT_EQ(std::system((std::string("cp ") + VEK_HOME_DIR + "/UNIBOLD.KOR " + VEK_HOME_DIR + "/TERMBOLD.ENG .").c_str()), 0);
+    auto picture = [](uint16_t area, const char* font, uint16_t (*load)(const char*), const std::string& name) {
+        ASSERT_EQ(load(font), 1);
+        drv_attribute = 1;
+        drv_clear_region(32, 2, 43, 2);
+        put_text(32, 2, name.c_str());
+        FontList& list = font_list();
+        uint16_t slot = list.count[area]++;
+        std::snprintf(list.names[area][slot], FONT_NAME_SIZE, "%s", font);
+        drv_save_region(32, 2, 43, 2, entry_picture(area, slot));
+    };
+    picture(0, "UNIBOLD.KOR", load_korean_font, utf8_to_johab("굵은 한글"));
+    picture(1, "TERMBOLD.ENG", load_english_font, "Bold Term");
+    ASSERT_EQ(load_korean_font("VEK.KOR"), 1);
+    ASSERT_EQ(load_english_font("VEK.ENG"), 1);
+    drv_attribute = 0;
+    drv_clear_screen();
+    draw_main_screen();
+    current_area = 1;
+    draw_list();
+    current_area = 0;
+    draw_list();
+
+    reader.update_fonts(driver_font_buffers());
+    reader.add_english_fonts_of_directory(".");
+    EXPECT_EQ(row_text(reader, 0, 0, 23), johab_to_utf8(utf8_to_johab(" 벡 자형 목록 관리기 1.2")));
+    std::vector<CellText> korean = reader.read_row(screen(), 2);
+    std::string shown;
+    for (int x = 32; x <= 43; ++x) shown += korean[size_t(x)].utf8;
+    EXPECT_EQ(shown, "굵은 한글   ");
+    EXPECT_TRUE(korean[32].guessed);
+    EXPECT_TRUE(korean[32].reverse);  // the list is drawn with attribute 1
+    std::vector<CellText> english = reader.read_row(screen(), 2);
+    shown.clear();
+    for (int x = 49; x <= 60; ++x) shown += english[size_t(x)].utf8;
+    EXPECT_EQ(shown, "Bold Term   ");
 }

@@ -116,7 +116,13 @@ TEST(TerminalBackend, RunsInTmuxMovesAndLeavesRestoringTheTerminal) {
     std::string screen = t.capture();
     EXPECT_NE(screen.find("사용글쇠"), std::string::npos) << screen;
     EXPECT_NE(screen.find("AltX  : 작업 마침"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("┌"), std::string::npos) << screen;  // the list frames
+    std::string bottom_of_key_box = "┖";
+    for (int i = 0; i < 23; ++i) bottom_of_key_box += "─";
+    bottom_of_key_box += "┚";
+    // The list frames with their counts, and the key box whose two-cell pieces join up.
+    EXPECT_NE(screen.find("┌────────── 2──┐ ┌────────── 0──┐"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("┎───사용글쇠───"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(bottom_of_key_box), std::string::npos) << screen;
     EXPECT_NE(screen.find("세벌식"), std::string::npos) << screen;
 
     // Down moves the highlight from the first entry to the second: exactly the rows 2 and 3 of
