@@ -6,28 +6,46 @@
 #include <cstring>
 #include <png.h>
 
-bool write_screen_png(const Framebuffer& fb, const std::string& path, std::string* error) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        *error = path + ": " + std::strerror(errno);
-        return false;
-    }
+namespace {
+
+void append_bytes(png_structp png, png_bytep data, png_size_t n) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), n);
+}
+
+void flush_nothing(png_structp) {}
+
+}  // namespace
+
+bool encode_screen_png(const Framebuffer& fb, std::string* bytes) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        *error = path + ": cannot write PNG";
         return false;
     }
-    png_init_io(png, f);
+    png_set_write_fn(png, bytes, append_bytes, flush_nothing);
     png_set_IHDR(png, info, png_uint_32(fb.width()), png_uint_32(fb.height()), 1, PNG_COLOR_TYPE_GRAY,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < fb.height(); ++y) png_write_row(png, const_cast<png_bytep>(fb.pixel_row(y)));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(f) != 0) {
+    return true;
+}
+
+bool write_screen_png(const Framebuffer& fb, const std::string& path, std::string* error) {
+    std::string bytes;
+    if (!encode_screen_png(fb, &bytes)) {
+        *error = path + ": cannot make the PNG";
+        return false;
+    }
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        *error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (std::fclose(f) != 0 || !written) {
         *error = path + ": " + std::strerror(errno);
         return false;
     }

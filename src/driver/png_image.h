@@ -6,6 +6,8 @@
 
 #include "driver/framebuffer.h"
 
+// The PNG file's bytes in memory.
+bool encode_screen_png(const Framebuffer& fb, std::string* bytes);
 bool write_screen_png(const Framebuffer& fb, const std::string& path, std::string* error);
 
 // A 1-bit or 8-bit grey PNG read back as 0/1 pixels, row by row; false when unreadable.

@@ -20,6 +20,22 @@ uint8_t flags_from_modifier(int m) {
     return f;
 }
 
+// The keys that CSI and SS3 sequences name by their final letter: the cursor block and F1-F4.
+bool cursor_or_function_key(char final, PcKey* key) {
+    static const struct {
+        char final;
+        PcKey key;
+    } KEYS[] = {{'A', {0x48, true}}, {'B', {0x50, true}}, {'C', {0x4D, true}}, {'D', {0x4B, true}},
+                {'H', {0x47, true}}, {'F', {0x4F, true}}, {'P', {0x3B, false}}, {'Q', {0x3C, false}},
+                {'R', {0x3D, false}}, {'S', {0x3E, false}}};
+    for (const auto& k : KEYS)
+        if (k.final == final) {
+            *key = k.key;
+            return true;
+        }
+    return false;
+}
+
 std::vector<int> numbers(const std::string& params) {
     std::vector<int> out;
     std::string cur;
@@ -136,17 +152,12 @@ void TerminalKeyDecoder::add_csi(const std::string& params, char final) {
     auto key = [&](uint8_t scan, bool grey) {
         if (pc_key_word(PcKey{scan, grey}, uint8_t(NUM | mods), &word)) add(word, mods);
     };
+    PcKey letter_key;
+    if (cursor_or_function_key(final, &letter_key)) {
+        key(letter_key.scan, letter_key.grey);
+        return;
+    }
     switch (final) {
-        case 'A': key(0x48, true); return;
-        case 'B': key(0x50, true); return;
-        case 'C': key(0x4D, true); return;
-        case 'D': key(0x4B, true); return;
-        case 'H': key(0x47, true); return;
-        case 'F': key(0x4F, true); return;
-        case 'P': key(0x3B, false); return;
-        case 'Q': key(0x3C, false); return;
-        case 'R': key(0x3D, false); return;
-        case 'S': key(0x3E, false); return;
         case 'Z': mods |= SHIFT_FLAG_LEFT_SHIFT; key(0x0F, false); return;  // back-tab
         case 'u': add_code_point(uint32_t(first), mods); return;
         case '~': break;
@@ -182,17 +193,12 @@ void TerminalKeyDecoder::add_ss3(char final) {
     auto key = [&](uint8_t scan, bool grey) {
         if (pc_key_word(PcKey{scan, grey}, NUM, &word)) add(word, 0);
     };
+    PcKey letter_key;
+    if (cursor_or_function_key(final, &letter_key)) {
+        key(letter_key.scan, letter_key.grey);
+        return;
+    }
     switch (final) {
-        case 'A': key(0x48, true); return;
-        case 'B': key(0x50, true); return;
-        case 'C': key(0x4D, true); return;
-        case 'D': key(0x4B, true); return;
-        case 'H': key(0x47, true); return;
-        case 'F': key(0x4F, true); return;
-        case 'P': key(0x3B, false); return;
-        case 'Q': key(0x3C, false); return;
-        case 'R': key(0x3D, false); return;
-        case 'S': key(0x3E, false); return;
         // The keypad in application mode keeps its own scan codes.
         case 'p': key(0x52, false); return;
         case 'q': key(0x4F, false); return;

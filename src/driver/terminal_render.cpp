@@ -1,6 +1,6 @@
 #include "driver/terminal_render.h"
 
-#include <png.h>
+#include "driver/png_image.h"
 
 namespace {
 
@@ -95,11 +95,6 @@ std::string sixel_frame(const Framebuffer& fb, const drvimg::Settings& settings)
 
 namespace {
 
-void append_png(png_structp png, png_bytep data, png_size_t n) {
-    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
-    out->append(reinterpret_cast<const char*>(data), n);
-}
-
 std::string base64(const std::string& in) {
     static const char* A = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
@@ -122,19 +117,7 @@ std::string base64(const std::string& in) {
 
 std::string kitty_frame(const Framebuffer& fb) {
     std::string png_bytes;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return "";
-    }
-    png_set_write_fn(png, &png_bytes, append_png, nullptr);
-    png_set_IHDR(png, info, png_uint_32(fb.width()), png_uint_32(fb.height()), 1, PNG_COLOR_TYPE_GRAY,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < fb.height(); ++y) png_write_row(png, const_cast<png_bytep>(fb.pixel_row(y)));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+    if (!encode_screen_png(fb, &png_bytes)) return "";
     std::string data = base64(png_bytes);
     std::string out = "\x1b[H";
     constexpr size_t CHUNK = 4096;
