@@ -152,3 +152,32 @@ TEST(TerminalBackend, RunsInTmuxMovesAndLeavesRestoringTheTerminal) {
     EXPECT_EQ(shell(t.tmux("display -p -t vek '#{cursor_flag}'")), "1\n");
     EXPECT_NE(t.capture().find("VEK Doza Rivuruder Version 1.2"), std::string::npos);
 }
+
+// A hang-up (the terminal closed under it) still gives the terminal back.
+TEST(TerminalBackend, HangUpRestoresTheTerminal) {
+    TempDir dir;
+    std::string home = VEK_HOME_DIR;
+    ASSERT_EQ(std::system(("cp " + home + "/*.* " + dir.path() + "/").c_str()), 0) << "no fonts in " << home;
+    ASSERT_EQ(run_program("divovevo", {"--backend", "terminal"}, dir.path()).status, 0);
+    Tmux t("vekhup" + std::to_string(getpid()));
+    // An inner shell hands its process over to the manager, so that its pid is the manager's;
+    // the outer one keeps the pane open afterwards.
+    std::ofstream(dir.file("start.sh")) << "cd " << dir.path() << " && echo $$ > pid && VEK_TERMINAL_GRAPHICS=text exec "
+                                        << VEK_BIN_DIR << "/vekfont\n";
+    std::string command = "sh " + dir.file("start.sh") + "; sleep 10";
+    ASSERT_EQ(std::system((t.tmux("new-session -d -s vek -x 100 -y 30 '" + command + "'")).c_str()), 0);
+    ASSERT_TRUE(t.wait_for("벡 자형 목록 관리기 1.2")) << t.capture();
+    EXPECT_EQ(shell(t.tmux("display -p -t vek '#{alternate_on}'")), "1\n");
+    std::string pid;
+    std::ifstream(dir.file("pid")) >> pid;
+    ASSERT_FALSE(pid.empty());
+    shell("kill -HUP " + pid);
+    std::string alternate;
+    for (int i = 0; i < 100; ++i) {
+        alternate = shell(t.tmux("display -p -t vek '#{alternate_on}'"));
+        if (alternate == "0\n") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(alternate, "0\n");
+    EXPECT_EQ(shell(t.tmux("display -p -t vek '#{cursor_flag}'")), "1\n");
+}
