@@ -87,11 +87,19 @@ void CellReader::update_fonts(const FontBuffers& fonts) {
     if (!eng || !table || !symbols) return;
     uint64_t sum = fnv(symbols, 37696, fnv(table, 31616, fnv(eng, 148 * 16)));
     if (have_fonts_ && sum == font_checksum_) return;
+    if (have_fonts_) {
+        constexpr size_t KEPT_FONT_SETS = 8;
+        earlier_.insert(earlier_.begin(), EarlierFonts{std::move(singles_), std::move(pairs_)});
+        if (earlier_.size() > KEPT_FONT_SETS) earlier_.pop_back();
+    }
     have_fonts_ = true;
     font_checksum_ = sum;
     singles_.clear();
     pairs_.clear();
     guesses_.clear();
+    pair_guesses_.clear();
+    guess_distances_.clear();
+    pair_guess_distances_.clear();
     // Later entries do not replace earlier ones: printable ASCII wins over look-alikes.
     for (int code = 32; code < 148; ++code) {
         if (code == 127) continue;
@@ -155,9 +163,16 @@ void CellReader::add_english_fonts_of_directory(const std::string& directory) {
 
 bool CellReader::match_single(const Cell& c, CellText* out) const {
     auto it = singles_.find(c);
-    if (it == singles_.end()) return false;
-    out->utf8 = it->second;
-    return true;
+    if (it != singles_.end()) {
+        out->utf8 = it->second;
+        return true;
+    }
+    for (const EarlierFonts& e : earlier_)
+        if (auto old = e.singles.find(c); old != e.singles.end()) {
+            out->utf8 = old->second;
+            return true;
+        }
+    return false;
 }
 
 bool CellReader::match_pair(const Cell& l, const Cell& r, CellText* out) const {
@@ -165,8 +180,11 @@ bool CellReader::match_pair(const Cell& l, const Cell& r, CellText* out) const {
     std::memcpy(p.data(), l.data(), 16);
     std::memcpy(p.data() + 16, r.data(), 16);
     auto it = pairs_.find(p);
-    if (it == pairs_.end()) return false;
-    out->utf8 = it->second;
+    const std::string* text = it != pairs_.end() ? &it->second : nullptr;
+    for (size_t k = 0; !text && k < earlier_.size(); ++k)
+        if (auto old = earlier_[k].pairs.find(p); old != earlier_[k].pairs.end()) text = &old->second;
+    if (!text) return false;
+    out->utf8 = *text;
     out->wide = true;
     return true;
 }

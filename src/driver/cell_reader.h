@@ -55,6 +55,13 @@ private:
     bool have_fonts_ = false;
     std::unordered_map<Cell, std::string, CellHash> singles_;
     std::unordered_map<Pair, std::string, PairHash> pairs_;
+    // The glyphs of fonts loaded earlier in the run: text drawn before a font was replaced
+    // still shows them (newest first, a few kept).
+    struct EarlierFonts {
+        std::unordered_map<Cell, std::string, CellHash> singles;
+        std::unordered_map<Pair, std::string, PairHash> pairs;
+    };
+    std::vector<EarlierFonts> earlier_;
     std::vector<std::pair<Cell, std::string>> extra_singles_;
     std::unordered_map<Cell, CellText, CellHash> guesses_;
     std::unordered_map<Pair, CellText, PairHash> pair_guesses_;

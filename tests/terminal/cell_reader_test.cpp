@@ -152,3 +152,22 @@ TEST_F(CellReading, MainScreenWithPicturesInOtherFonts) {
     for (int x = 49; x <= 60; ++x) shown += english[size_t(x)].utf8;
     EXPECT_EQ(shown, "Bold Term   ");
 }
+
+// Text drawn before the Korean font was replaced keeps reading as what it says.
+TEST_F(CellReading, TextInAFontLoadedEarlierStillReads) {
+    load_built_fonts();
+    ASSERT_EQ(std::system((std::string("cp ") + VEK_HOME_DIR + "/BATANG.KOR .").c_str()), 0);
+    std::string johab = utf8_to_johab("벡 자형 목록 관리기");
+    put_text(0, 0, johab.c_str());
+    reader.update_fonts(driver_font_buffers());
+    ASSERT_EQ(load_korean_font("BATANG.KOR"), 1);
+    put_text(0, 1, johab.c_str());
+    reader.update_fonts(driver_font_buffers());
+    for (int row : {0, 1}) {
+        std::vector<CellText> cells = reader.read_row(screen(), row);
+        std::string s;
+        for (size_t x = 0; x < johab.size(); ++x) s += cells[x].utf8;
+        EXPECT_EQ(s, "벡 자형 목록 관리기") << row;
+        EXPECT_FALSE(cells[0].guessed) << row;
+    }
+}
