@@ -1,5 +1,6 @@
 #include "app/command_loop.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "app/font_library.h"
@@ -121,7 +122,11 @@ void load_selected(uint16_t a, uint16_t s) {
 void rename_entry(uint16_t a, uint16_t s) {
     char name[FONT_NAME_SIZE];
     copy_slot_name(a, s, name);
+    dos_errno = 0;
     if (load_font_of(a, name) != 1) {
+        // A file that opens and reads but has no font's length leaves no error number, and the
+        // runtime's text for 0 would read as success.
+        if (dos_errno == 0) dos_errno = EINVAL;
         show_error();
         return;
     }

@@ -277,6 +277,18 @@ TEST_F(CommandLoop, RenameOfAnEntryWhoseFontIsMissingShowsTheError) {
     EXPECT_EQ(std::vector<uint8_t>(font_list().pictures[0][0], font_list().pictures[0][0] + 192), picture);
 }
 
+TEST_F(CommandLoop, RenameOfAnEntryWhoseFontHasAWrongLengthShowsAFailure) {
+    // The file opens and reads, so no system call fails; an earlier error must not show either.
+    fill_list(0, 1);
+    dir.write("F0.KOR", std::vector<uint8_t>(100, 0));
+    dos_errno = ENOENT;
+    EXPECT_FALSE(run("F10"));
+    ASSERT_FALSE(window_top.is_null());
+    std::string text = std::strerror(EINVAL);
+    uint16_t n = uint16_t(text.size());
+    EXPECT_TRUE(shows_text(uint16_t(center_col + 1 - (n + 1) / 2), center_row, text, 1));
+}
+
 TEST_F(CommandLoop, PictureOfTwelveCharactersFillsAllCells) {
     current_area = 1;
     make_picture(4, 6, "ABCDEFGHIJKL");
