@@ -87,6 +87,42 @@ TEST_F(BuiltFonts, UnifontSyllablesAreRedrawnFaithfully) {
     }
 }
 
+Picture slant(Picture p) {
+    for (size_t r = 0; r < 16; ++r) {
+        unsigned row = unsigned(p[2 * r] << 8 | p[2 * r + 1]) >> ((15 - r) / 6);
+        p[2 * r] = uint8_t(row >> 8), p[2 * r + 1] = uint8_t(row);
+    }
+    return p;
+}
+Picture bold_slant(Picture p) { return slant(bold(p)); }
+
+// In the jamo-set fonts the lone jamo are pieces: ㄱ and ㅋ alone are their initial pieces, a
+// vowel alone is the vowel piece drawn with ㄱ and ㅋ. Each shows its own strokes only: ㄱ alone
+// and ㅣ alone drawn over each other make Unifont's 기, and neither holds a pixel of the other.
+TEST_F(BuiltFonts, LoneJamoOfTheJamoFontsShowOnlyTheirOwnStrokes) {
+    struct Case {
+        const char* name;
+        Picture (*style)(Picture);
+    } cases[] = {{"VEK.KOR", plain}, {"UNIBOLD.KOR", bold}, {"UNISLANT.KOR", slant}, {"UNIBDSL.KOR", bold_slant}};
+    for (const Case& c : cases) {
+        load(c.name, load_korean_font);
+        for (uint32_t initial : {0x3131u, 0x314Bu}) {  // ㄱ ㅋ
+            Picture alone = draw_two_byte(code_of(initial));
+            EXPECT_GT(pixel_difference(alone, Picture{}), 6) << c.name << " U+" << std::hex << initial;
+            int initial_index = initial == 0x3131 ? 0 : 15;
+            for (int v = 0; v < 21; ++v) {
+                if (initial_set_for_vowel[v + 1] != 0) continue;  // ㅏ ㅐ ㅑ ㅒ ㅓ ㅔ ㅕ ㅖ ㅣ
+                Picture vowel = draw_two_byte(code_of(0x314F + uint32_t(v)));
+                Picture both = alone, overlap{};
+                for (size_t k = 0; k < 32; ++k) both[k] |= vowel[k], overlap[k] = alone[k] & vowel[k];
+                uint32_t syllable = 0xAC00 + uint32_t((initial_index * 21 + v) * 28);
+                EXPECT_EQ(both, c.style(unifont().at(syllable).bits)) << c.name << " U+" << std::hex << syllable;
+                EXPECT_EQ(overlap, Picture{}) << c.name << " U+" << std::hex << syllable;
+            }
+        }
+    }
+}
+
 TEST_F(BuiltFonts, EveryKoreanFontLoadsAndCoversTheFourSizes) {
     const char* names[] = {"VEK.KOR",    "UNIBOLD.KOR", "UNISLANT.KOR", "UNIGLYPH.KOR", "UNIBDSL.KOR",
                            "BATANG.KOR", "GULIM.KOR",   "DOTUM.KOR",    "HEADLINE.KOR"};

@@ -26,6 +26,38 @@ struct PlainPieces {
     }
 };
 
+// Vowel set 0 serves only ㄱ and ㅋ, so a stroke that every one of their syllables of an
+// initial set shares may lie in the two initials or in all the vowels alike; the descent
+// leaves it in the vowels, and then the vowels alone (block 1 row 0) show ㄱ's strokes while ㄱ
+// alone (block 1 column 0) is blank. Such strokes move to the initials, except where a vowel
+// of set 1 (drawn with the other seventeen initials, so free of any consonant) has them. Every
+// composed syllable stays exactly as it was.
+void move_shared_strokes_to_initials(PlainPieces& pieces) {
+    for (int set = 0; set < 5; ++set) {
+        Glyph16 shared, vowel_strokes{};
+        shared.fill(0xFF);
+        bool any = false;
+        for (int v = 1; v < 22; ++v) {
+            if (initial_set_for_vowel[v] != set) continue;
+            for (size_t k = 0; k < 32; ++k) vowel_strokes[k] |= pieces.vowel(1, v)[k];
+            for (int i = 1; i < 20; ++i) {
+                if (vowel_set_for_initial[i] != 0) continue;
+                Glyph16 g = pieces.composed(i, v);
+                for (size_t k = 0; k < 32; ++k) shared[k] &= g[k];
+                any = true;
+            }
+        }
+        if (!any) continue;
+        for (size_t k = 0; k < 32; ++k) shared[k] = uint8_t(shared[k] & ~vowel_strokes[k]);
+        for (int i = 1; i < 20; ++i)
+            if (vowel_set_for_initial[i] == 0)
+                for (size_t k = 0; k < 32; ++k) pieces.p[size_t(set * 20 + i)][k] |= shared[k];
+        for (int v = 1; v < 22; ++v)
+            if (initial_set_for_vowel[v] == set)
+                for (size_t k = 0; k < 32; ++k) pieces.p[size_t(100 + v)][k] &= uint8_t(~shared[k]);
+    }
+}
+
 PlainPieces solve_plain(const KoreanSource& src) {
     std::vector<PieceUse> uses;
     for (int i = 1; i < 20; ++i)
@@ -33,7 +65,9 @@ PlainPieces solve_plain(const KoreanSource& src) {
             if (src.present[size_t(syllable_number(i, v, 0))])
                 uses.push_back({&src.syllable[size_t(syllable_number(i, v, 0))],
                                 {initial_set_for_vowel[v] * 20 + i, 100 + vowel_set_for_initial[i] * 22 + v, -1}});
-    return {solve_pieces(100 + 2 * 22, uses)};
+    PlainPieces pieces{solve_pieces(100 + 2 * 22, uses)};
+    move_shared_strokes_to_initials(pieces);
+    return pieces;
 }
 
 // Syllables with a final: the initial-plus-vowel part of each pair (i, v) and the finals of
