@@ -53,8 +53,11 @@ static_assert(SYMBOL_PAGE0_GLYPHS + SYMBOL_KS_DEFINED <= SYMBOL_GLYPHS);
 // Measured on GNU Unifont, whose finals change with the vowel: of the groupings that keep set
 // 3 for the horizontal vowels, this one lets the most syllables be redrawn exactly (a local
 // search over moving single vowels between sets 0-2 found nothing better).
+// A final without a vowel (a lone final or cluster such as ㄳ, or a syllable typed so far
+// without its vowel) takes the set of the horizontal vowels, the only one whose finals carry
+// no vowel stem.
 const uint8_t final_set_for_vowel[22] = {
-    0,                 // fill
+    3,                 // fill
     0, 1, 0, 1,        // ㅏ ㅐ ㅑ ㅒ
     2, 1, 2, 1,        // ㅓ ㅔ ㅕ ㅖ
     3, 0, 0, 0,        // ㅗ ㅘ ㅙ ㅚ

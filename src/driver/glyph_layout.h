@@ -15,7 +15,8 @@ bool johab_jamo(uint16_t johab, JamoIndices& out);
 uint16_t johab_of_jamo(int initial, int vowel, int final);
 
 // The final set (0-3) a syllable takes by its vowel index: set 0 serves ㅏ ㅑ ㅘ ㅙ ㅚ ㅢ,
-// set 1 ㅐ ㅒ ㅔ ㅖ, set 2 ㅓ ㅕ ㅝ ㅞ ㅟ ㅣ, set 3 the horizontal vowels ㅗ ㅛ ㅜ ㅠ ㅡ.
+// set 1 ㅐ ㅒ ㅔ ㅖ, set 2 ㅓ ㅕ ㅝ ㅞ ㅟ ㅣ, set 3 the horizontal vowels ㅗ ㅛ ㅜ ㅠ ㅡ and
+// the fill (no vowel).
 extern const uint8_t final_set_for_vowel[22];
 
 // The symbol font: 128 glyphs of lead byte 0xD4 (trail bytes 0x80-0xFF), then every character

@@ -123,6 +123,24 @@ TEST_F(BuiltFonts, LoneJamoOfTheJamoFontsShowOnlyTheirOwnStrokes) {
     }
 }
 
+// The clusters ㄳ … ㅄ of the Johab code are finals with neither initial nor vowel: drawn as
+// the final alone, low in the cell, with no vowel stem and no stand-in initial above it (the
+// Unifont fonts, whose finals fontgen can take apart from every syllable).
+TEST_F(BuiltFonts, LoneFinalClustersAreDrawnAsTheFinalAlone) {
+    const uint32_t clusters[] = {0x3133, 0x3135, 0x3136, 0x313A, 0x313B, 0x313C,
+                                 0x313D, 0x313E, 0x313F, 0x3140, 0x3144};
+    for (const char* name : {"VEK.KOR", "UNIBOLD.KOR", "UNISLANT.KOR", "UNIGLYPH.KOR", "UNIBDSL.KOR"}) {
+        load(name, load_korean_font);
+        for (uint32_t u : clusters) {
+            Picture p = draw_two_byte(code_of(u));
+            int upper = 0;
+            for (size_t k = 0; k < 16; ++k) upper += p[k] != 0;  // rows 0-7
+            EXPECT_NE(p, Picture{}) << name << " U+" << std::hex << u;
+            EXPECT_EQ(upper, 0) << name << " U+" << std::hex << u;
+        }
+    }
+}
+
 TEST_F(BuiltFonts, EveryKoreanFontLoadsAndCoversTheFourSizes) {
     const char* names[] = {"VEK.KOR",    "UNIBOLD.KOR", "UNISLANT.KOR", "UNIGLYPH.KOR", "UNIBDSL.KOR",
                            "BATANG.KOR", "GULIM.KOR",   "DOTUM.KOR",    "HEADLINE.KOR"};

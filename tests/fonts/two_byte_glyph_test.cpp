@@ -85,6 +85,8 @@ TEST_F(TwoByteGlyphs, SyllablesComeFromBlockOneOrBlockTwoWithAFinal) {
         {"각", 1, 1, 1, 0},  {"갹", 1, 3, 1, 0},   {"괙", 1, 11, 1, 0}, {"긕", 1, 20, 1, 0},  {"객", 1, 2, 1, 1},
         {"겍", 1, 6, 1, 1},  {"걱", 1, 5, 1, 2},   {"긱", 1, 21, 1, 2}, {"궉", 1, 15, 1, 2},  {"곡", 1, 9, 1, 3},
         {"굲", 1, 14, 6, 3}, {"흫", 19, 19, 27, 3}, {"햏", 19, 2, 27, 1}, {"뷁", 8, 16, 9, 2},
+        // A final without a vowel takes the set of the horizontal vowels.
+        {"ㄳ", 0, 0, 3, 3},  {"ㅄ", 0, 0, 18, 3},
     };
     for (const Case& c : cases)
         EXPECT_EQ(draw_two_byte(code_of(c.text)),

@@ -214,7 +214,10 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src) {
     for (int v = 1; v < 22; ++v) put(file, size_t(v), src.vowel_alone[size_t(v)]);
     for (int i = 1; i < 20; ++i) {
         put(file, size_t(i * 22), src.initial_alone[size_t(i)]);
-        put(file, size_t(440 + (i - 1) * 22), src.initial_alone[size_t(i)]);
+        // An initial with a final but no vowel: the initial as it stands over a horizontal
+        // vowel, whose final set the driver takes then. The row of ㅇ also serves as block 2
+        // row 0, so its first glyph is the fill under every lone final (ㄳ) and stays blank.
+        if (i != 12) put(file, size_t(440 + (i - 1) * 22), sol.pieces[size_t(initial_set_for_vowel[9] * 20 + i)]);
         for (int v = 1; v < 22; ++v) {
             int n = syllable_number(i, v, 0);
             put(file, size_t(i * 22 + v), src.present[size_t(n)] ? src.syllable[size_t(n)] : sol.plain.composed(i, v));
