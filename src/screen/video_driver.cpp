@@ -45,8 +45,14 @@ uint16_t load_video_driver(const char* file_name) {
     dos_close(file);
     if (got < 0) return 0;
 
-    last_col = far_read16(image_at(0x102));
-    last_row = far_read16(image_at(0x104));
+    uint16_t cols = far_read16(image_at(0x102)), rows = far_read16(image_at(0x104));
+    // A smaller screen cannot show the fixed layout, and its row arithmetic wraps around (a list
+    // view of last_row - 3 rows never ends); a larger one does not fit the window records.
+    if (cols < DRIVER_MIN_LAST_COL || rows < DRIVER_MIN_LAST_ROW || cols > DRIVER_MAX_LAST_CELL ||
+        rows > DRIVER_MAX_LAST_CELL)
+        return 0;
+    last_col = cols;
+    last_row = rows;
     center_col = last_col >> 1;
     center_row = last_row >> 1;
     d.attribute = image_at(0x106);

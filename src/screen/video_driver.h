@@ -12,6 +12,11 @@ constexpr uint32_t SYMBOL_FONT_BUFFER_SIZE = 37696;
 constexpr uint32_t DRIVER_MIN_LENGTH = 0x62;
 constexpr uint32_t DRIVER_MAX_LENGTH = 65263;
 constexpr int DRIVER_ENTRY_COUNT = 17;
+// The screen the driver reports must hold the fixed main screen (80 x 25 cells at least) and
+// fit the 8-bit corners of the window records.
+constexpr uint16_t DRIVER_MIN_LAST_COL = 79;
+constexpr uint16_t DRIVER_MIN_LAST_ROW = 24;
+constexpr uint16_t DRIVER_MAX_LAST_CELL = 255;
 
 struct VideoDriver {
     FarPtr block;                 // the allocated block: file length + 272 bytes
@@ -29,7 +34,8 @@ extern uint16_t last_col, last_row, center_col, center_row;
 // Where the program's idle_hook routine lies; the loader hands it to the driver.
 extern const FarPtr IDLE_HOOK_ADDRESS;
 
-// 1 when the driver is loaded and wired, 0 on any failure (nothing is reported).
+// 1 when the driver is loaded and wired, 0 on any failure (nothing is reported), a header whose
+// screen is smaller than 80 x 25 or larger than 256 x 256 cells among them.
 uint16_t load_video_driver(const char* file_name);
 
 // Back to the unloaded state, for tests.

@@ -50,6 +50,20 @@ TEST(Startup, DriverOfImpossibleLengthIsRefused) {
     }
 }
 
+// A driver whose header reports a screen of four rows: the list view's row count would wrap
+// around and the start-up would never end; it is refused like a damaged file.
+TEST(Startup, DriverWithTooFewRowsIsRefused) {
+    TempDir dir;
+    make_all_files(dir);
+    std::fstream f(dir.file("vekvideo.drv"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(4);
+    f.put(char(3)).put(char(0));
+    f.close();
+    ProgramResult r = run_program("vekfont", {}, dir.path(), {"VEK_KEYS=Alt-X y"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, BANNER + DRIVER_FAILURE);
+}
+
 // The first missing or damaged file stops the start-up with its own line; later files are
 // not tried (a later missing file would otherwise change nothing in the output).
 TEST(Startup, FirstFailingFontNamesItself) {

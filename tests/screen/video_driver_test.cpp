@@ -81,7 +81,9 @@ TEST_F(VideoDriverLoad, FailuresReturnZero) {
     }
     for (size_t length : {size_t(98), size_t(65263)}) {
         reset_machine();
-        dir.write("vekvideo.drv", std::vector<uint8_t>(length, 0));
+        std::vector<uint8_t> image(length, 0);
+        image[2] = 79, image[4] = 24;
+        dir.write("vekvideo.drv", image);
         EXPECT_EQ(load_video_driver("vekvideo.drv"), 1) << length;
     }
     // Not enough memory for the image after the buffers.
@@ -89,4 +91,23 @@ TEST_F(VideoDriverLoad, FailuresReturnZero) {
     far_memory_reset(31616 + 4096 + 37696 + 100);
     dir.write("vekvideo.drv", driver_image());
     EXPECT_EQ(load_video_driver("vekvideo.drv"), 0);
+}
+
+// A screen too small for the fixed main screen (whose list view of last_row - 3 rows would
+// never end below 4 rows) or too large for the windows' 8-bit corners is refused.
+TEST_F(VideoDriverLoad, ScreenOutsideTheLayoutIsRefused) {
+    struct Case {
+        uint16_t last_col, last_row, result;
+    } cases[] = {
+        {79, 24, 1}, {79, 29, 1}, {255, 255, 1}, {78, 24, 0}, {79, 23, 0},
+        {79, 3, 0},  {0, 0, 0},   {256, 24, 0},  {79, 256, 0}, {79, 65535, 0},
+    };
+    for (const Case& c : cases) {
+        reset_machine();
+        std::vector<uint8_t> image = driver_image();
+        image[2] = uint8_t(c.last_col), image[3] = uint8_t(c.last_col >> 8);
+        image[4] = uint8_t(c.last_row), image[5] = uint8_t(c.last_row >> 8);
+        dir.write("vekvideo.drv", image);
+        EXPECT_EQ(load_video_driver("vekvideo.drv"), c.result) << c.last_col << " x " << c.last_row;
+    }
 }
