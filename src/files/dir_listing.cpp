@@ -49,6 +49,10 @@ void reset_listing() {
 }
 
 uint16_t list_files(const char* drive, const char* directory, const char* name, const char* extension) {
+    // A name or extension holding a separator would search another directory than the one
+    // whose path the listing's entries are later chosen and deleted by; no file of this
+    // directory has such a name.
+    if (std::strpbrk(name, "\\/") || std::strpbrk(extension, "\\/")) return end_of_pass(1);
     char pattern[PATH_TEXT_SIZE];
     if (join_path(pattern, drive, directory, name, extension) != 1) {
         dos_errno = ENAMETOOLONG;  // a cut pattern would search for something else

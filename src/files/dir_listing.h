@@ -18,7 +18,8 @@ extern uint16_t dir_count;
 
 void reset_listing();
 // Appends the ordinary files matching name and extension (extension with its dot: ".KOR", "."
-// for files without one) in the directory, each name once. Returns 1, or 0 on a search error
+// for files without one) in the directory, each name once; a name or extension holding a
+// backslash or slash matches nothing. Returns 1, or 0 on a search error
 // other than "nothing (more) found" (dos_errno set). A full table shows "Too big directory".
 uint16_t list_files(const char* drive, const char* directory, const char* name, const char* extension);
 // Appends the subdirectories, ".." included where the system reports it; like list_files.

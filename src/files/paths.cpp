@@ -94,8 +94,9 @@ uint16_t split_path(const char* path, char* drive, char* directory, uint16_t dir
         drive[0] = 0;
     }
     size_t dir_end = rest;
+    // DOS takes a slash for a backslash: the name part must not hold a directory.
     for (size_t i = rest; i < n; ++i)
-        if (work[i] == '\\') dir_end = i + 1;
+        if (work[i] == '\\' || work[i] == '/') dir_end = i + 1;
     const char* last = work + dir_end;
 
     if (std::strcmp(last, "..") == 0) {
@@ -116,9 +117,11 @@ uint16_t split_path(const char* path, char* drive, char* directory, uint16_t dir
 }
 
 uint16_t make_full_path(char* path) {
+    // A slash separates directories as a backslash does; the full path has backslashes only,
+    // so that its parts name the directory that is listed and searched.
     char input[PATH_TEXT_SIZE];
     size_t length = strnlen(path, PATH_TEXT_SIZE - 1);
-    std::memcpy(input, path, length);
+    for (size_t i = 0; i < length; ++i) input[i] = path[i] == '/' ? '\\' : path[i];
     input[length] = 0;
 
     char letter;

@@ -12,7 +12,7 @@ constexpr uint16_t PATH_TEXT_SIZE = 80;
 constexpr uint16_t DRIVE_SIZE = 3;
 
 // Writes the four parts of path, each NUL-terminated and cut to its buffer's size. Spaces are
-// left out. A last component "." leaves name and extension empty; ".." is moved into the
+// left out; the directory part ends at the last backslash or slash. A last component "." leaves name and extension empty; ".." is moved into the
 // directory part ("A:.." gives directory "..\"). Returns 1 when every part fitted, 0 when
 // something was cut.
 uint16_t split_path(const char* path, char* drive, char* directory, uint16_t directory_size, char* name,
@@ -25,7 +25,8 @@ uint16_t split_path(const char* path, char (&drive)[DRIVE_SIZE], char (&director
 }
 
 // Rewrites the path in the caller's 80-byte buffer as an absolute canonical path in capitals
-// ("..\*.kor" in C:\WORK\SUB becomes C:\WORK\*.KOR); with one floppy drive B: means A:.
+// ("..\*.kor" in C:\WORK\SUB becomes C:\WORK\*.KOR); with one floppy drive B: means A:. A
+// slash is taken as a backslash.
 // Returns 0, the buffer unchanged, when the current directory of the drive cannot be read
 // (dos_errno stays set) or when the full path would not fit in 79 characters (ENAMETOOLONG).
 uint16_t make_full_path(char* path);

@@ -118,6 +118,22 @@ TEST_F(Listing, SixHundredFilesGiveFiveHundredTwelveEntriesAndTooBigDirectory) {
     EXPECT_THROW(get_key(), KeyScriptEnded);  // each of the two messages took its key
 }
 
+TEST_F(Listing, NameOrExtensionWithASeparatorMatchesNothing) {
+    // Such a part would search the subdirectory, yet the entries would later be chosen and
+    // deleted under the directory passed.
+    directory("SUB");
+    file("SUB/A.KOR");
+    file("SUB/README");
+    struct Case {
+        const char *name, *extension;
+    } cases[] = {{"SUB/*", ".KOR"}, {"SUB\\*", ".KOR"}, {"SUB", "./*"}, {"SUB", ".\\*"}};
+    for (const Case& c : cases) {
+        reset_listing();
+        EXPECT_EQ(list_files("C:", "\\", c.name, c.extension), 1) << c.name << c.extension;
+        EXPECT_EQ(entry_count, 0) << c.name << c.extension;
+    }
+}
+
 TEST_F(Listing, SearchErrorOtherThanNotFoundFailsKeepingWhatWasAdded) {
     // A directory that leads outside the mounted folder is refused with "Permission denied".
     TempDir outside;

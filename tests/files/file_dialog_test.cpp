@@ -386,6 +386,27 @@ TEST_F(FileDialog, CommandKeysEndTheDialog) {
     expect_screen_restored();
 }
 
+TEST_F(FileDialog, SlashTypedAsSeparatorListsAndDeletesInThatDirectory) {
+    file("F1.KOR");
+    directory("SUB");
+    file("SUB/F1.KOR");
+    file("SUB/G.KOR");
+    select_until_keys_end("sub/*.kor", "Del Enter");
+    EXPECT_EQ(top_row(), "C:\\SUB\\*.KOR");
+    EXPECT_EQ(std::string(path_dir), "\\SUB\\");
+    EXPECT_EQ(listed(), (Names{"G.KOR", ".."}));
+    EXPECT_FALSE(exists("SUB/F1.KOR"));
+    EXPECT_TRUE(exists("F1.KOR"));  // the file of the same name in the directory above stays
+    // and a file chosen there comes back with its own directory
+    Outcome o = select("sub/*.kor", "Enter");
+    EXPECT_EQ(o.result, 1);
+    EXPECT_EQ(o.path, "C:\\SUB\\G.KOR");
+    // A further extension holding a separator does not list another directory's files.
+    file("SUB/README");
+    select_until_keys_end("SUB;/*", "");
+    EXPECT_EQ(listed(), Names{"SUB"});
+}
+
 TEST_F(FileDialog, EscLeavesTheTextInCapitals) {
     file("A.KOR");
     directory("FONTS");

@@ -51,6 +51,11 @@ TEST_F(Paths, MakeFullPathWithTheCurrentDirectoryWorkSub) {
         {"..\\..\\..\\..\\*.*", "C:\\*.*"},
         {".\\x.kor", "C:\\WORK\\SUB\\X.KOR"},
         {"*.", "C:\\WORK\\SUB\\*."},
+        // a slash separates directories as a backslash does
+        {"fonts/*.kor", "C:\\WORK\\SUB\\FONTS\\*.KOR"},
+        {"c:/fonts/../*.kor", "C:\\*.KOR"},
+        {"/x", "C:\\X"},
+        {"../..", "C:\\"},
     };
     for (const auto& c : cases) {
         uint16_t result = 0;
@@ -122,6 +127,8 @@ TEST_F(Paths, SplitPath) {
         {"A.B.C", {"", "", "A", ".B.C"}},
         {"\\..", {"", "\\..\\", "", ""}},
         {"", {"", "", "", ""}},
+        {"SUB/*.KOR", {"", "SUB/", "*", ".KOR"}},
+        {"C:/A\\B/..", {"C:", "/A\\B/..\\", "", ""}},
     };
     for (const Case& c : cases) {
         uint16_t fitted = 0;
