@@ -1,6 +1,7 @@
 // The fonts the build ships, drawn through the driver and compared with their sources.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -65,6 +66,9 @@ Redraw redraw_all(Picture (*style)(Picture)) {
 
 Picture plain(Picture p) { return p; }
 
+// Unicode syllable number of initial i (1-19), vowel v (1-21), final f (0-27).
+int syllable_index(int i, int v, int f) { return ((i - 1) * 21 + (v - 1)) * 28 + f; }
+
 // Every syllable as iconv encodes it, drawn by the driver from each Unifont-based font.
 TEST_F(BuiltFonts, UnifontSyllablesAreRedrawnFaithfully) {
     struct Case {
@@ -120,6 +124,29 @@ TEST_F(BuiltFonts, LoneJamoOfTheJamoFontsShowOnlyTheirOwnStrokes) {
                 EXPECT_EQ(overlap, Picture{}) << c.name << " U+" << std::hex << syllable;
             }
         }
+    }
+}
+
+// A vowel with a final but no initial (what the three-set keyboard shows when a vowel comes
+// first) holds no stroke of ㄱ: its pixels lie in the syllable with ㅇ, whose initial sits where
+// ㄱ's strokes would. The pieces put a vowel under ㄱ a pixel or two away from where it stands
+// under ㅇ, so a few pixels a glyph may differ; a stroke of ㄱ would add some eight to each.
+TEST_F(BuiltFonts, VowelsWithAFinalButNoInitialCarryNoStrokeOfGiyeok) {
+    struct Case {
+        const char* name;
+        Picture (*style)(Picture);
+    } cases[] = {{"VEK.KOR", plain}, {"UNIBOLD.KOR", bold}, {"UNIBDSL.KOR", bold_slant}};
+    for (const Case& c : cases) {
+        load(c.name, load_korean_font);
+        int stray = 0, glyphs = 0;
+        for (int v = 1; v < 22; ++v)
+            for (int f = 1; f < 28; ++f, ++glyphs) {
+                uint16_t johab = johab_of_jamo(0, v, f);
+                Picture drawn = draw_two_byte(uint16_t(johab >> 8 | (johab & 0xFF) << 8));
+                Picture with_ieung = c.style(unifont().at(0xAC00 + uint32_t(syllable_index(12, v, f))).bits);
+                for (size_t k = 0; k < 32; ++k) stray += std::popcount(unsigned(drawn[k] & ~with_ieung[k]));
+            }
+        EXPECT_LT(stray, 2 * glyphs) << c.name;
     }
 }
 

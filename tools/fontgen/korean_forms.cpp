@@ -26,24 +26,29 @@ struct PlainPieces {
     }
 };
 
-// Vowel set 0 serves only ㄱ and ㅋ, so a stroke that every one of their syllables of an
-// initial set shares may lie in the two initials or in all the vowels alike; the descent
-// leaves it in the vowels, and then the vowels alone (block 1 row 0) show ㄱ's strokes while ㄱ
-// alone (block 1 column 0) is blank. Such strokes move to the initials, except where a vowel
-// of set 1 (drawn with the other seventeen initials, so free of any consonant) has them. Every
-// composed syllable stays exactly as it was.
-void move_shared_strokes_to_initials(PlainPieces& pieces) {
-    for (int set = 0; set < 5; ++set) {
+// Vowel set 0 (and 2 with a final) serves only ㄱ and ㅋ, so a stroke that every one of their
+// initial-plus-vowel parts of an initial set shares may lie in the two initials or in all the
+// vowels alike; the descent leaves it in the vowels, and then the vowels alone (row 0 of the
+// blocks) show ㄱ's strokes while ㄱ alone is blank. Such strokes move to the initials, except
+// where a vowel of the other set (drawn with the other seventeen initials, so free of any
+// consonant) has them. Every initial-plus-vowel part stays exactly as it was.
+// initial_set_of(v) is the piece set of the initials with vowel v; initials of set s lie at
+// s * 20 + i, vowels with ㄱ and ㅋ at vowel_base + v, the others at vowel_base + 22 + v.
+template <class InitialSetOf>
+void move_shared_strokes_to_initials(std::vector<Glyph16>& pieces, int initial_sets, InitialSetOf initial_set_of,
+                                     int vowel_base) {
+    for (int set = 0; set < initial_sets; ++set) {
         Glyph16 shared, vowel_strokes{};
         shared.fill(0xFF);
         bool any = false;
         for (int v = 1; v < 22; ++v) {
-            if (initial_set_for_vowel[v] != set) continue;
-            for (size_t k = 0; k < 32; ++k) vowel_strokes[k] |= pieces.vowel(1, v)[k];
+            if (initial_set_of(v) != set) continue;
+            const Glyph16& vowel = pieces[size_t(vowel_base + v)];
+            for (size_t k = 0; k < 32; ++k) vowel_strokes[k] |= pieces[size_t(vowel_base + 22 + v)][k];
             for (int i = 1; i < 20; ++i) {
                 if (vowel_set_for_initial[i] != 0) continue;
-                Glyph16 g = pieces.composed(i, v);
-                for (size_t k = 0; k < 32; ++k) shared[k] &= g[k];
+                const Glyph16& initial = pieces[size_t(set * 20 + i)];
+                for (size_t k = 0; k < 32; ++k) shared[k] &= uint8_t(initial[k] | vowel[k]);
                 any = true;
             }
         }
@@ -51,10 +56,10 @@ void move_shared_strokes_to_initials(PlainPieces& pieces) {
         for (size_t k = 0; k < 32; ++k) shared[k] = uint8_t(shared[k] & ~vowel_strokes[k]);
         for (int i = 1; i < 20; ++i)
             if (vowel_set_for_initial[i] == 0)
-                for (size_t k = 0; k < 32; ++k) pieces.p[size_t(set * 20 + i)][k] |= shared[k];
+                for (size_t k = 0; k < 32; ++k) pieces[size_t(set * 20 + i)][k] |= shared[k];
         for (int v = 1; v < 22; ++v)
-            if (initial_set_for_vowel[v] == set)
-                for (size_t k = 0; k < 32; ++k) pieces.p[size_t(100 + v)][k] &= uint8_t(~shared[k]);
+            if (initial_set_of(v) == set)
+                for (size_t k = 0; k < 32; ++k) pieces[size_t(vowel_base + v)][k] &= uint8_t(~shared[k]);
     }
 }
 
@@ -66,7 +71,7 @@ PlainPieces solve_plain(const KoreanSource& src) {
                 uses.push_back({&src.syllable[size_t(syllable_number(i, v, 0))],
                                 {initial_set_for_vowel[v] * 20 + i, 100 + vowel_set_for_initial[i] * 22 + v, -1}});
     PlainPieces pieces{solve_pieces(100 + 2 * 22, uses)};
-    move_shared_strokes_to_initials(pieces);
+    move_shared_strokes_to_initials(pieces.p, 5, [](int v) { return int(initial_set_for_vowel[v]); }, 100);
     return pieces;
 }
 
@@ -132,7 +137,10 @@ JamoSolution solve_jamo(const KoreanSource& src, bool ten_sets) {
                                 {with_final_set(initial_set_for_vowel[v]) * 20 + i,
                                  vowel_base + vowel_set_for_initial[i] * 22 + v,
                                  final_base + final_set_for_vowel[v] * 27 + f - 1}});
-    return {plain, solve_pieces(count, uses, start, 10), initial_sets_with_final, vowel_base, final_base};
+    std::vector<Glyph16> pieces = solve_pieces(count, uses, start, 10);
+    move_shared_strokes_to_initials(pieces, initial_sets_with_final,
+                                    [&](int v) { return with_final_set(initial_set_for_vowel[v]); }, vowel_base);
+    return {plain, pieces, initial_sets_with_final, vowel_base, final_base};
 }
 
 std::vector<uint8_t> build_jamo(const KoreanSource& src, bool ten_sets) {
