@@ -5,6 +5,7 @@
 #include "driver/headless.h"
 #include "keyboard/keys.h"
 #include "screen/attr_stack.h"
+#include "symbols/symbol_picker.h"
 
 namespace {
 
@@ -42,6 +43,40 @@ TEST_F(EditorTest, TypedSyllablesAreInserted) {
         EXPECT_EQ(johab_to_utf8(out.text), c.result);
         EXPECT_EQ(hangul_mode, 1);
         EXPECT_EQ(attr_stack_top, 0);
+    }
+}
+
+// A space typed after a syllable finishes it and is typed behind it, on either layout, also
+// next to Backspace and symbols from the picker; spaces before the cursor stay at Enter.
+TEST_F(EditorTest, SpacesBetweenSyllablesOnBothLayouts) {
+    struct Case {
+        uint16_t layout;
+        const char* keys;
+        const char* result;
+    } cases[] = {
+        {3, "m f s Space k g w Enter", "한 글"},
+        {3, "k f Space Space h f Enter", "가  나"},
+        {3, "m f s Space Enter", "한 "},
+        {3, "m f Space Backspace Space u f Enter", "하 다"},
+        {3, "m f s Space Backspace Enter", "한"},
+        {3, "k f x Space w x Space Enter", "각 ㄺ "},
+        {3, "k f Space F4 PgDn Right Right Enter Space h f Enter", "가 、 나"},
+        {3, "k f F4 PgDn Right Right Enter Space Enter", "가、 "},
+        {2, "g k s Space r m f Enter", "한 글"},
+        {2, "r k Space Space s k Enter", "가  나"},
+        {2, "g k s k Space Enter", "하나 "},
+        {2, "g k s Space Backspace Space e k Enter", "한 다"},
+        {2, "r k Space F4 PgDn Right Right Enter Space s k Enter", "가 、 나"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.layout) + ": " + c.keys);
+        keyboard_layout = c.layout;
+        hangul_mode = 1;
+        symbol_picker_reset();
+        EditOutcome out = edit(Editor::hangul, "", c.keys, 12);
+        EXPECT_EQ(out.result, 1);
+        EXPECT_EQ(johab_to_utf8(out.text), c.result);
+        EXPECT_EQ(hangul_mode, 1);
     }
 }
 
