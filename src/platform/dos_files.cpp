@@ -1,6 +1,7 @@
 #include "platform/dos_files.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -140,6 +141,8 @@ int32_t dos_file_length(DosHandle h) {
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0) return fail(errno), -1;
+    // A length past 31 bits cannot be told; cut to 32 bits it could pass for a font's length.
+    if (st.st_size > INT32_MAX) return fail(EFBIG), -1;
     return int32_t(st.st_size);
 }
 

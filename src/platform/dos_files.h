@@ -27,7 +27,7 @@ int32_t dos_write(DosHandle h, const void* buffer, uint16_t count);
 // Flushes what was written through to the disk (INT 21h function 68h).
 bool dos_commit(DosHandle h);
 bool dos_close(DosHandle h);
-// The file's length, or -1 on an error.
+// The file's length, or -1 on an error and for a length past 31 bits (EFBIG).
 int32_t dos_file_length(DosHandle h);
 // True when path names an existing file or directory.
 bool dos_exists(const char* path);

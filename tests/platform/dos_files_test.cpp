@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/dos_files.h"
 #include "platform/dos_paths.h"
@@ -65,5 +66,22 @@ TEST_F(DosFiles, InjectedFaultsFailReadsAndWrites) {
     dos_faults.write_budget = 10;
     EXPECT_EQ(dos_write(h, buf, 20), -1);
     EXPECT_EQ(dos_errno, ENOSPC);
+    dos_close(h);
+}
+
+TEST_F(DosFiles, LengthPastThirtyOneBitsIsAnError) {
+    // A sparse file 4 GB plus a Korean font's length: cut to 32 bits it would read as 12,800.
+    dir.write("huge.kor", {});
+    for (off_t bytes : {off_t(1) << 31, (off_t(1) << 32) + 12800}) {
+        if (truncate(dir.file("huge.kor").c_str(), bytes) != 0) GTEST_SKIP() << "no sparse files here";
+        DosHandle h = dos_open_read("HUGE.KOR");
+        ASSERT_NE(h, DOS_NO_HANDLE);
+        EXPECT_EQ(dos_file_length(h), -1) << bytes;
+        EXPECT_EQ(dos_errno, EFBIG);
+        dos_close(h);
+    }
+    ASSERT_EQ(truncate(dir.file("huge.kor").c_str(), (off_t(1) << 31) - 1), 0);
+    DosHandle h = dos_open_read("HUGE.KOR");
+    EXPECT_EQ(dos_file_length(h), INT32_MAX);
     dos_close(h);
 }
