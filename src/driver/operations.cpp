@@ -28,7 +28,10 @@ void put_cell(DrawContext& c, int col, int row, const uint8_t rows[16]) {
 
 uint32_t region_image_size(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
     if (x2 < x1 || y2 < y1) return 0;
-    return (uint32_t(x2) - x1 + 1) * (uint32_t(y2) - y1 + 1) * 16;
+    // Up to 65,536 x 65,536 cells: counted in 64 bits, so that no rectangle wraps round to a
+    // small image; one too large for 32 bits fits no memory and is refused by its caller.
+    uint64_t size = (uint64_t(x2) - x1 + 1) * (uint64_t(y2) - y1 + 1) * 16;
+    return size > UINT32_MAX ? UINT32_MAX : uint32_t(size);
 }
 
 void op_clear_screen(DrawContext& c) {

@@ -25,5 +25,6 @@ void op_invert_region(DrawContext& c, uint16_t x1, uint16_t y1, uint16_t x2, uin
 void op_clear_region(DrawContext& c, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);
 void op_shadow_region(DrawContext& c, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);
 
-// Bytes an image of the rectangle takes, 0 for an empty rectangle.
+// Bytes an image of the rectangle takes, 0 for an empty rectangle, UINT32_MAX for one whose
+// size does not fit 32 bits.
 uint32_t region_image_size(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);

@@ -99,5 +99,11 @@ TEST_F(DriverOps, CallsBeyondTheScreenStayInside) {
     const uint8_t* saved = far_bytes(image, 64);
     for (int i = 16; i < 64; ++i) EXPECT_EQ(saved[i], 0);
     drv_restore_region(0, 0, 79, 24, FarPtr{0xFFFF, 0xFFFF});
-    SUCCEED();
+    // A rectangle of 65,536 x 65,536 cells needs 64 GiB: no image holds it, so nothing is
+    // copied (its size must not wrap round to 0 and pass for an empty one).
+    std::vector<uint8_t> before = screen_copy();
+    drv_save_region(0, 0, 65535, 65535, image);
+    drv_restore_region(0, 0, 65535, 65535, image);
+    for (int i = 16; i < 64; ++i) EXPECT_EQ(saved[i], 0);
+    EXPECT_EQ(screen_copy(), before);
 }
