@@ -1,6 +1,7 @@
 // Key words from a US keyboard become KeyCodes and command keys.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "driver/headless.h"
@@ -58,6 +59,28 @@ TEST_F(Keys, KeyWordsGiveKeyCodesAndCommandKeys) {
         EXPECT_EQ(command_key, c.command);
         EXPECT_EQ(key_code, c.code);
     }
+}
+
+// The twenty command keys as typed, and no other key word of all 65,536 is one.
+TEST_F(Keys, ExactlyTheTwentyCommandKeys) {
+    const char* tokens = "Alt-W Alt-E Alt-Y Alt-I Alt-O Alt-P Alt-F Alt-H Alt-X Alt-C Alt-B F2 F3 F5 F10 "
+                         "Alt-F3 Alt-F6 Alt-F7 Alt-F8 Alt-F9";
+    const std::set<uint16_t> codes = {1017, 1018, 1021, 1023, 1024, 1025, 1033, 1035, 1045, 1046,
+                                      1048, 1060, 1061, 1063, 1068, 1106, 1109, 1110, 1111, 1112};
+    type_keys(tokens);
+    std::set<uint16_t> typed;
+    for (size_t n = 0; n < codes.size(); ++n) {
+        get_key();
+        EXPECT_EQ(classify_command_key(), 1) << key_code;
+        typed.insert(key_code);
+    }
+    EXPECT_EQ(typed, codes);
+    std::set<uint16_t> found;
+    for (uint32_t word = 0; word <= 0xFFFF; ++word) {
+        set_current_key(uint16_t(word));
+        if (classify_command_key() == 1) found.insert(key_code);
+    }
+    EXPECT_EQ(found, codes);
 }
 
 TEST_F(Keys, KeyWordZeroIsExtendedWithCode1000) {
