@@ -52,10 +52,12 @@ void draw_key_line() {
     put_text_centered(last_row, line);
 }
 
-// The message box leaves drv_attribute at 0; the list window draws with 1.
+// The message box leaves drv_attribute at 0; the list window draws with 1. The Return or Esc
+// that closed the box must not end the dialog, as after the question: the dialog goes on.
 void show_error_in_window() {
     show_error();
     drv_attribute = 1;
+    key_code = KEY_DEL;
 }
 
 uint16_t current_index() { return uint16_t(list_top + list_row); }

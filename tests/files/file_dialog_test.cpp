@@ -359,6 +359,14 @@ TEST_F(FileDialog, RefusedDeletionShowsTheErrorAndKeepsTheList) {
     EXPECT_EQ(list_row_text(0), file_row("A.KOR", "    1K "));
     EXPECT_EQ(bar_row(), 0);
     EXPECT_EQ(uint16_t(drv_attribute), 1);  // the list window draws on with its attribute
+    // Return or Esc that closes the error box does not end the dialog either.
+    for (const char* keys : {"Del Enter Enter", "Del Enter Esc"}) {
+        select_until_keys_end("RO\\*.KOR", keys);
+        EXPECT_EQ(dialog_open, 1) << keys;
+        EXPECT_EQ(key_code, KEY_DEL) << keys;
+        EXPECT_EQ(highlighted(), "A.KOR") << keys;
+        EXPECT_EQ(bar_row(), 0) << keys;
+    }
     if (geteuid() != 0) {  // a user the host keeps out of the directory
         centre_texts_.clear();
         select_until_keys_end("RO\\*.KOR", "Down Del Enter Space");
