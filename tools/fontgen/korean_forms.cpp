@@ -219,13 +219,18 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src) {
     consider(solve_pieces(pairs + 2 * 27, uses, start));
     FinalPieces fp{{best.begin(), best.begin() + pairs}, {best.begin() + pairs, best.end()}, {}};
     std::vector<uint8_t> file(GLYPH_TABLE_FONT, 0);
+    const bool whole_source = src.present_count() == SYLLABLES;
     for (int v = 1; v < 22; ++v) put(file, size_t(v), src.vowel_alone[size_t(v)]);
     for (int i = 1; i < 20; ++i) {
         put(file, size_t(i * 22), src.initial_alone[size_t(i)]);
         // An initial with a final but no vowel: the initial as it stands over a horizontal
-        // vowel, whose final set the driver takes then. The row of ㅇ also serves as block 2
-        // row 0, so its first glyph is the fill under every lone final (ㄳ) and stays blank.
-        if (i != 12) put(file, size_t(440 + (i - 1) * 22), sol.pieces[size_t(initial_set_for_vowel[9] * 20 + i)]);
+        // vowel, whose final set the driver takes then (from a source that lacks syllables
+        // the pieces keep vowel strokes, so there the lone initial). The row of ㅇ also serves
+        // as block 2 row 0, so its first glyph is the fill under every lone final (ㄳ) and
+        // stays blank.
+        if (i != 12)
+            put(file, size_t(440 + (i - 1) * 22),
+                whole_source ? sol.pieces[size_t(initial_set_for_vowel[9] * 20 + i)] : src.initial_alone[size_t(i)]);
         for (int v = 1; v < 22; ++v) {
             int n = syllable_number(i, v, 0);
             put(file, size_t(i * 22 + v), src.present[size_t(n)] ? src.syllable[size_t(n)] : sol.plain.composed(i, v));
