@@ -68,6 +68,8 @@ bool spend(int32_t& budget, uint32_t n) {
 const char* dos_error_text(int error) { return std::strerror(error); }
 
 DosHandle dos_open_read(const char* path) {
+    // An empty name names no file (it would otherwise resolve to the current directory).
+    if (!path || !*path) return fail(ENOENT), DOS_NO_HANDLE;
     DosResolved r = dos_resolve(path);
     if (!r.ok) return fail(r.error), DOS_NO_HANDLE;
     struct stat st;
@@ -78,6 +80,7 @@ DosHandle dos_open_read(const char* path) {
 }
 
 DosHandle dos_create(const char* path, uint16_t attribute) {
+    if (!path || !*path) return fail(ENOENT), DOS_NO_HANDLE;
     DosResolved r = dos_resolve(path, true);
     if (!r.ok) return fail(r.error), DOS_NO_HANDLE;
     mode_t mode = (attribute & DOS_ATTR_READ_ONLY) ? 0444 : 0666;

@@ -39,6 +39,11 @@ TEST_F(DosFiles, MissingFilesAndBadHandlesSetTheRuntimeError) {
     EXPECT_FALSE(dos_close(77));
     EXPECT_EQ(dos_errno, EBADF);
     EXPECT_FALSE(dos_exists("nothere.kor"));
+    // An empty name is a missing file, not the directory it would resolve to.
+    EXPECT_EQ(dos_open_read(""), DOS_NO_HANDLE);
+    EXPECT_EQ(dos_errno, ENOENT);
+    EXPECT_EQ(dos_create("", DOS_ATTR_ARCHIVE), DOS_NO_HANDLE);
+    EXPECT_EQ(dos_errno, ENOENT);
 }
 
 TEST_F(DosFiles, NoPathLeadsOutsideTheMountedFolder) {
