@@ -94,7 +94,7 @@ public:
         for (int sig : RESTORING_SIGNALS) std::signal(sig, on_fatal_signal);
         // Pictures in the library may be drawn in fonts not loaded now: the English fonts of
         // the current directory help to read them.
-        reader_.add_english_fonts_of_directory(".");
+        reader_.add_fonts_of_directory(".");
         bios_set_input_source(this);
         speaker_set_sink(this);
     }

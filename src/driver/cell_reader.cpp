@@ -8,6 +8,7 @@
 #include <sstream>
 #include <strings.h>
 
+#include "fontformat/hangul_table.h"
 #include "platform/far_memory.h"
 
 namespace {
@@ -107,33 +108,55 @@ void CellReader::update_fonts(const FontBuffers& fonts) {
         std::memcpy(c.data(), eng + code * 16, 16);
         singles_.emplace(c, single_byte_utf8(uint8_t(code)));
     }
-    JohabDecoder johab;
-    auto add_pair = [&](uint8_t first, uint8_t second) {
+    for (const auto& [code, text] : two_byte_codes()) {
         Pair glyph;
-        two_byte_glyph(fonts, uint16_t(first | second << 8), glyph.data());
-        Pair split;  // left cell rows then right cell rows, as the screen holds them
-        for (int r = 0; r < 16; ++r) {
-            split[size_t(r)] = glyph[size_t(2 * r)];
-            split[size_t(16 + r)] = glyph[size_t(2 * r + 1)];
-        }
-        bool blank = true;
-        for (uint8_t b : split) blank &= b == 0;
-        if (blank) return;
+        two_byte_glyph(fonts, code, glyph.data());
+        add_pair(pairs_, glyph, text);
+    }
+}
+
+// Every two-byte code the driver draws that iconv can name: whole syllables first, so that
+// they win over a jamo standing alone that a font draws alike, then the jamo, then the symbols.
+const std::vector<std::pair<uint16_t, std::string>>& CellReader::two_byte_codes() {
+    if (!codes_.empty()) return codes_;
+    JohabDecoder johab;
+    auto add = [&](uint8_t first, uint8_t second) {
         std::string text = johab.decode(first, second);
-        if (!text.empty()) pairs_.emplace(split, text);
+        if (!text.empty()) codes_.emplace_back(uint16_t(first | second << 8), text);
     };
-    // Every Hangul code the driver draws: whole syllables first, so that they win over a jamo
-    // standing alone that a font draws alike, then the jamo.
     for (int pass = 0; pass < 2; ++pass)
         for (int code = 0x8441; code <= 0xD3FD; ++code) {
             uint8_t lo = uint8_t(code & 0xFF);
             if ((lo & 0x1F) == 0 || (lo & 0x1F) > 0x1D) continue;
             bool syllable = ((code >> 10) & 31) >= 2 && ((code >> 5) & 31) >= 3;
-            if (syllable == (pass == 0)) add_pair(uint8_t(code >> 8), lo);
+            if (syllable == (pass == 0)) add(uint8_t(code >> 8), lo);
         }
     for (int first = 0xD9; first <= 0xDE; ++first)
         for (int second = 0x31; second <= 0xFE; ++second)
-            if (second <= 0x7E || second >= 0x91) add_pair(uint8_t(first), uint8_t(second));
+            if (second <= 0x7E || second >= 0x91) add(uint8_t(first), uint8_t(second));
+    return codes_;
+}
+
+// A glyph as the screen holds it (left cell's rows, then the right cell's), unless it is blank.
+void CellReader::add_pair(std::unordered_map<Pair, std::string, PairHash>& map, const Pair& glyph,
+                          const std::string& text) {
+    Pair split;
+    bool blank = true;
+    for (int r = 0; r < 16; ++r) {
+        split[size_t(r)] = glyph[size_t(2 * r)];
+        split[size_t(16 + r)] = glyph[size_t(2 * r + 1)];
+        blank &= glyph[size_t(2 * r)] == 0 && glyph[size_t(2 * r + 1)] == 0;
+    }
+    if (!blank) map.emplace(split, text);
+}
+
+void CellReader::add_korean_font(const std::vector<uint8_t>& file) {
+    std::vector<uint8_t> table(HANGUL_TABLE_BYTES);
+    if (!hangul_table_of_font_file(file.data(), file.size(), table.data())) return;
+    for (const auto& [code, text] : two_byte_codes()) {
+        Pair glyph;
+        if (hangul_glyph_from_table(table.data(), code, glyph.data())) add_pair(directory_.pairs, glyph, text);
+    }
 }
 
 void CellReader::add_extra_english_font(const std::vector<uint8_t>& font) {
@@ -142,21 +165,26 @@ void CellReader::add_extra_english_font(const std::vector<uint8_t>& font) {
         Cell c;
         std::memcpy(c.data(), font.data() + code * 16, 16);
         extra_singles_.emplace_back(c, std::string(1, char(code)));
+        directory_.singles.emplace(c, std::string(1, char(code)));
     }
 }
 
-void CellReader::add_english_fonts_of_directory(const std::string& directory) {
+void CellReader::add_fonts_of_directory(const std::string& directory) {
     DIR* d = opendir(directory.c_str());
     if (!d) return;
     while (dirent* e = readdir(d)) {
         std::string name = e->d_name;
-        if (name.size() < 5 || strcasecmp(name.c_str() + name.size() - 4, ".eng") != 0) continue;
+        if (name.size() < 5) continue;
+        const char* ext = name.c_str() + name.size() - 4;
+        bool english = strcasecmp(ext, ".eng") == 0, korean = strcasecmp(ext, ".kor") == 0;
+        if (!english && !korean) continue;
         std::ifstream in(directory + "/" + name, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
-        std::string bytes = s.str();
-        if (bytes.size() == 2048 || bytes.size() == 4096)
-            add_extra_english_font(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        std::string text = s.str();
+        std::vector<uint8_t> bytes(text.begin(), text.end());
+        if (english && (bytes.size() == 2048 || bytes.size() == 4096)) add_extra_english_font(bytes);
+        if (korean) add_korean_font(bytes);
     }
     closedir(d);
 }
@@ -172,6 +200,11 @@ bool CellReader::match_single(const Cell& c, CellText* out) const {
             out->utf8 = old->second;
             return true;
         }
+    if (auto other = directory_.singles.find(c); other != directory_.singles.end()) {
+        out->utf8 = other->second;
+        out->guessed = true;
+        return true;
+    }
     return false;
 }
 
@@ -183,6 +216,13 @@ bool CellReader::match_pair(const Cell& l, const Cell& r, CellText* out) const {
     const std::string* text = it != pairs_.end() ? &it->second : nullptr;
     for (size_t k = 0; !text && k < earlier_.size(); ++k)
         if (auto old = earlier_[k].pairs.find(p); old != earlier_[k].pairs.end()) text = &old->second;
+    if (!text) {
+        // Drawn in another font of the directory: found, but not in the fonts of this run.
+        if (auto other = directory_.pairs.find(p); other != directory_.pairs.end()) {
+            text = &other->second;
+            out->guessed = true;
+        }
+    }
     if (!text) return false;
     out->utf8 = *text;
     out->wide = true;

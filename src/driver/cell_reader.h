@@ -32,8 +32,10 @@ public:
     void update_fonts(const FontBuffers& fonts);
     // Adds the glyphs of another English font (2,048 bytes for codes 0-127) to guess from.
     void add_extra_english_font(const std::vector<uint8_t>& font);
-    // Adds every English font (*.ENG of 2,048 or 4,096 bytes) of a host directory.
-    void add_english_fonts_of_directory(const std::string& directory);
+    // Adds the glyphs of a Korean font file (any of its four lengths) to read pictures with.
+    void add_korean_font(const std::vector<uint8_t>& file);
+    // Adds every English (*.ENG) and Korean (*.KOR) font of a host directory.
+    void add_fonts_of_directory(const std::string& directory);
     // The text of one screen row.
     std::vector<CellText> read_row(const Framebuffer& fb, int row);
 
@@ -48,6 +50,9 @@ private:
     };
     bool match_single(const Cell& c, CellText* out) const;
     bool match_pair(const Cell& l, const Cell& r, CellText* out) const;
+    const std::vector<std::pair<uint16_t, std::string>>& two_byte_codes();
+    static void add_pair(std::unordered_map<Pair, std::string, PairHash>& map, const Pair& glyph,
+                         const std::string& text);
     bool guess_single(const Cell& c, CellText* out, int* distance);
     bool guess_pair(const Cell& l, const Cell& r, CellText* out, int* distance);
 
@@ -62,6 +67,9 @@ private:
         std::unordered_map<Pair, std::string, PairHash> pairs;
     };
     std::vector<EarlierFonts> earlier_;
+    // The glyphs of the other fonts of the directory, for pictures drawn in them.
+    EarlierFonts directory_;
+    std::vector<std::pair<uint16_t, std::string>> codes_;
     std::vector<std::pair<Cell, std::string>> extra_singles_;
     std::unordered_map<Cell, CellText, CellHash> guesses_;
     std::unordered_map<Pair, CellText, PairHash> pair_guesses_;

@@ -19,3 +19,7 @@ void single_byte_glyph(const FontBuffers& fonts, uint8_t code, uint8_t out[16]);
 // row, left half first. Hangul syllables come from the glyph table, symbols from the symbol
 // font; a code that names neither is blank.
 void two_byte_glyph(const FontBuffers& fonts, uint16_t code, uint8_t out[32]);
+
+// The same for a Hangul code, from a glyph table in host memory (988 glyphs); false, and blank,
+// for a code that names no Hangul.
+bool hangul_glyph_from_table(const uint8_t* table, uint16_t code, uint8_t out[32]);

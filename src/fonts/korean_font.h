@@ -8,15 +8,7 @@
 
 #include <cstdint>
 
-constexpr uint32_t GLYPH_BYTES = 32;
-constexpr uint32_t JAMO_FONT_10_SETS = 12800;    // 10 initial, 4 vowel, 4 final sets
-constexpr uint32_t JAMO_FONT_8_SETS = 11520;     // 8 initial, 4 vowel, 4 final sets
-constexpr uint32_t JAMO_FONT_8_SETS_LONG = 15584;  // read as its first 11,520 bytes
-constexpr uint32_t GLYPH_TABLE_FONT = 29184;     // composed glyphs, two final sets
-
-// Which initial set goes with vowel v, and which vowel set with initial i (entry 0 unused).
-extern const uint8_t initial_set_for_vowel[22];
-extern const uint8_t vowel_set_for_initial[20];
+#include "fontformat/hangul_table.h"
 
 // 1 when the HangulGlyphTable now holds the font at path (12,800, 11,520, 15,584 or 29,184
 // bytes), 0 otherwise; after a failure the table still holds the previous font.

@@ -112,10 +112,11 @@ TEST_F(CellReading, PicturesInOtherFontsAreGuessed) {
 }
 
 // The main screen with two entries whose pictures were drawn in fonts that are no longer
-// loaded, read back as the terminal shows it.
+// loaded (a Baekmuk Korean font, a bold English one), read back as the terminal shows it: the
+// fonts of the directory name them.
 TEST_F(CellReading, MainScreenWithPicturesInOtherFonts) {
     load_built_fonts();
-    ASSERT_EQ(std::system((std::string("cp ") + VEK_HOME_DIR + "/UNIBOLD.KOR " + VEK_HOME_DIR + "/TERMBOLD.ENG .").c_str()), 0);
+    ASSERT_EQ(std::system((std::string("cp ") + VEK_HOME_DIR + "/GULIM.KOR " + VEK_HOME_DIR + "/TERMBOLD.ENG .").c_str()), 0);
     auto picture = [](uint16_t area, const char* font, uint16_t (*load)(const char*), const std::string& name) {
         ASSERT_EQ(load(font), 1);
         drv_attribute = 1;
@@ -126,7 +127,7 @@ TEST_F(CellReading, MainScreenWithPicturesInOtherFonts) {
         std::snprintf(list.names[area][slot], FONT_NAME_SIZE, "%s", font);
         drv_save_region(32, 2, 43, 2, entry_picture(area, slot));
     };
-    picture(0, "UNIBOLD.KOR", load_korean_font, utf8_to_johab("굵은 한글"));
+    picture(0, "GULIM.KOR", load_korean_font, utf8_to_johab("굵은 한글"));
     picture(1, "TERMBOLD.ENG", load_english_font, "Bold Term");
     ASSERT_EQ(load_korean_font("VEK.KOR"), 1);
     ASSERT_EQ(load_english_font("VEK.ENG"), 1);
@@ -139,7 +140,7 @@ TEST_F(CellReading, MainScreenWithPicturesInOtherFonts) {
     draw_list();
 
     reader.update_fonts(driver_font_buffers());
-    reader.add_english_fonts_of_directory(".");
+    reader.add_fonts_of_directory(".");
     EXPECT_EQ(row_text(reader, 0, 0, 23), johab_to_utf8(utf8_to_johab(" 벡 자형 목록 관리기 1.2")));
     std::vector<CellText> korean = reader.read_row(screen(), 2);
     std::string shown;
