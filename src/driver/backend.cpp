@@ -1,12 +1,16 @@
 #include "driver/backend.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 std::unique_ptr<DriverBackend> make_backend(const drvimg::Settings& settings) {
     std::unique_ptr<DriverBackend> backend;
     switch (settings.backend) {
-        case drvimg::Backend::window: backend = make_window_backend(settings); break;
+        case drvimg::Backend::window:
+            // Without a display server SDL would only try and complain; go straight on.
+            if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) backend = make_window_backend(settings);
+            break;
         case drvimg::Backend::terminal: backend = make_terminal_backend(settings); break;
         case drvimg::Backend::headless: break;
     }
