@@ -104,9 +104,15 @@ TEST(Program, ClosingTheWindowAsksBeforeLeaving) {
     x.request_close(w);
     EXPECT_EQ(differing_pixels(w, question, hw, hh, 1), 0u) << "the leave question as Alt-X shows it";
     EXPECT_EQ(run.wait(300), -1) << "nothing ends before the answer";
-    x.focus(w);
-    x.xdotool({"key", "y"});
-    EXPECT_EQ(run.wait(10000), 10);
+    // Without a window manager the focus can arrive after the key; type it again until the
+    // program has it.
+    int status = -1;
+    for (int attempt = 0; attempt < 5 && status == -1; ++attempt) {
+        x.focus(w);
+        x.xdotool({"key", "y"});
+        status = run.wait(2000);
+    }
+    EXPECT_EQ(status, 10);
 }
 
 TEST(Program, MainScreenInTheWindowMatchesTheHeadlessPicture) {
