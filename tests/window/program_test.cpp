@@ -135,10 +135,15 @@ TEST(Program, MainScreenInTheWindowMatchesTheHeadlessPicture) {
 
     // The start-up text is on the terminal before the window opens, the closing text after.
     EXPECT_EQ(count(run.out(), BANNER), 1u);
-    x.focus(w);
-    x.xdotool({"key", "alt+x"});
-    if (run.wait(1500) == -1) x.xdotool({"key", "y"});  // the leave question, when there is one
-    EXPECT_EQ(run.wait(10000), 10);
+    // Alt-X, then y for the leave question; typed again if the focus came too late for them.
+    int status = -1;
+    for (int attempt = 0; attempt < 4 && status == -1; ++attempt) {
+        x.focus(w);
+        x.xdotool({"key", "alt+x"});
+        if (run.wait(1500) == -1) x.xdotool({"key", "y"});
+        status = run.wait(2500);
+    }
+    EXPECT_EQ(status, 10);
     EXPECT_EQ(count(run.out(), BANNER), 2u) << run.out();
     EXPECT_EQ(x.find_window("vekfont", 0), 0u) << "the window is gone";
 }
