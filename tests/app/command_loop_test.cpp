@@ -21,7 +21,7 @@
 namespace {
 
 TEST(CommandLoopTexts, AgreeWithIconv) {
-    ASSERT_EQ(COMMAND_LOOP_TEXT_COUNT, 10);
+    ASSERT_EQ(COMMAND_LOOP_TEXT_COUNT, 12);
     for (uint16_t i = 0; i < COMMAND_LOOP_TEXT_COUNT; ++i)
         EXPECT_EQ(std::string(COMMAND_LOOP_TEXTS[i].johab), utf8_to_johab(COMMAND_LOOP_TEXTS[i].utf8)) << i;
 }
@@ -230,8 +230,11 @@ TEST_F(CommandLoop, SaveWritesTheLibrary) {
 }
 
 TEST_F(CommandLoop, FailedSaveShowsTheErrorAndKeepsTheOldFile) {
-    std::vector<uint8_t> old(24604, 7);
+    std::vector<uint8_t> old(24604, 0);
+    old[0] = 1;
+    old[23044] = 'A';
     dir.write("VEKFONT.LIB", old);
+    load_font_library();
     fill_list(0, 2);
     dos_faults.write_budget = 10;
     EXPECT_FALSE(run("F2"));
@@ -245,6 +248,7 @@ TEST_F(CommandLoop, FailedSaveShowsTheErrorAndKeepsTheOldFile) {
     // A key closes the error and then the saving message; the loop goes on.
     reset_machine();
     start_app_screen();
+    load_font_library();
     dos_faults.write_budget = 10;
     EXPECT_FALSE(run("F2 Enter"));
     dos_faults.write_budget = -1;

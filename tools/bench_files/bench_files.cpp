@@ -28,6 +28,7 @@
 #include "files/dir_listing.h"
 #include "fonts/english_fonts.h"
 #include "fonts/korean_font.h"
+#include "platform/dir_index.h"
 #include "platform/dos_files.h"
 #include "platform/dos_paths.h"
 #include "screen/video_driver.h"
@@ -158,12 +159,21 @@ int main(int argc, char** argv) {
     prepare(dir, fonts, files);
     size_t count = size_t(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}));
     std::printf("directory: %zu files\n", count);
+    // The file layer keeps a directory's name index only once the directory has been left
+    // unchanged for a few seconds, as a collection is while it is used.
+    sleep(4);
 
     if (chdir(dir.c_str()) != 0) die("chdir failed");
     dos_paths_reset();
     if (load_video_driver("vekvideo.drv") != 1) die("the headless driver did not load");
 
     double open_close = per_call(rounds, [] {
+        DosHandle h = dos_open_read("vek.kor");
+        if (h == DOS_NO_HANDLE) die("vek.kor did not open");
+        dos_close(h);
+    });
+    double rescan = per_call(std::max(1, rounds / 20), [] {
+        dir_index_forget();
         DosHandle h = dos_open_read("vek.kor");
         if (h == DOS_NO_HANDLE) die("vek.kor did not open");
         dos_close(h);
@@ -181,6 +191,7 @@ int main(int argc, char** argv) {
     });
     std::printf("in-process CPU time per call (best of 3 x %d):\n", rounds);
     std::printf("  open + close of VEK.KOR          %8.1f us\n", open_close * 1e6);
+    std::printf("  the same, the directory re-read  %8.1f us  (after a change of the directory)\n", rescan * 1e6);
     std::printf("  load_korean_font (Enter, F10)     %8.1f us\n", korean * 1e6);
     std::printf("  load_english_font (Enter, F10)    %8.1f us\n", english * 1e6);
     std::printf("  selector listing *.KOR + dirs     %8.1f us  (%u entries)\n", listing * 1e6, unsigned(entry_count));
