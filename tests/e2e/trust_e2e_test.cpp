@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <filesystem>
@@ -296,4 +297,35 @@ TEST(UsersDirectory, DrivesSettingCannotRemountC) {
     EXPECT_NE(r.err.find("VEK_DRIVES cannot mount C:"), std::string::npos) << r.err;
     EXPECT_EQ(entries(dir), std::set<std::string>{"VEKFONT.LIB"});
     EXPECT_TRUE(entries(elsewhere).empty());
+}
+
+// After the rename the directory itself is flushed, so that a power cut cannot lose the new
+// library or both names. Watched with strace: an fsync of the directory follows the rename.
+TEST(UsersDirectory, TheDirectoryIsFlushedAfterTheRename) {
+    if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "no strace here";
+    TempDir dir, trace;
+    std::string log = trace.file("calls");
+    RunOptions o;
+    o.executable = "/usr/bin/env";
+    ProgramResult r = run_program("", {"strace", "-f", "-o", log, "-e", "trace=openat,rename,renameat,renameat2,fsync",
+                                       std::string(VEK_BIN_DIR) + "/vekfont"},
+                                  dir.path(), {"VEK_KEYS=F2 Alt-X y", SYSTEM_DIRS}, o);
+    if (r.status != 10 && r.err.find("ptrace") != std::string::npos) GTEST_SKIP() << "strace cannot trace here: " << r.err;
+    ASSERT_EQ(r.status, 10) << r.err;
+    std::ifstream in(log);
+    std::string line, directory_fd;
+    bool renamed = false, flushed = false;
+    const std::string opened = "openat(AT_FDCWD, \"" + dir.path() + "\", ";
+    while (std::getline(in, line)) {
+        if (line.find("VEKFONT.$$$\", ") != std::string::npos && line.find("VEKFONT.LIB\"") != std::string::npos &&
+            line.find("rename") != std::string::npos)
+            renamed = true;
+        if (renamed && line.find(opened) != std::string::npos && line.find("O_DIRECTORY") != std::string::npos)
+            directory_fd = line.substr(line.rfind("= ") + 2);
+        if (renamed && !directory_fd.empty() && line.find("fsync(" + directory_fd + ")") != std::string::npos &&
+            line.find("= 0") != std::string::npos)
+            flushed = true;
+    }
+    EXPECT_TRUE(renamed);
+    EXPECT_TRUE(flushed);
 }
