@@ -309,7 +309,7 @@ TEST(UsersDirectory, TheDirectoryIsFlushedAfterTheRename) {
     o.executable = "/usr/bin/env";
     ProgramResult r = run_program("", {"strace", "-f", "-o", log, "-e", "trace=openat,rename,renameat,renameat2,fsync",
                                        std::string(VEK_BIN_DIR) + "/vekfont"},
-                                  dir.path(), {"VEK_KEYS=F2 Alt-X y", SYSTEM_DIRS}, o);
+                                  dir.path(), {"VEK_KEYS=F2 Alt-X y", SYSTEM_DIRS, "ASAN_OPTIONS=detect_leaks=0"}, o);
     if (r.status != 10 && r.err.find("ptrace") != std::string::npos) GTEST_SKIP() << "strace cannot trace here: " << r.err;
     ASSERT_EQ(r.status, 10) << r.err;
     std::ifstream in(log);
