@@ -1,6 +1,8 @@
 #include "platform/dir_index.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <map>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -30,7 +32,7 @@ bool same_stamp(const Stamp& a, const Stamp& b) {
 struct Index {
     Stamp stamp;
     bool trusted = false;
-    DirIndexMap entries;
+    DirIndexEntries entries;
 };
 
 struct Cache {
@@ -49,16 +51,24 @@ bool scan(const std::string& host_dir, Index& index) {
     ++cache().scans;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    index.entries.clear();
+    DirIndexEntries all;
     while (dirent* e = readdir(d)) {
         std::string host = e->d_name;
         std::string name = dos_name_of_host(host);
-        if (name.empty()) continue;
-        auto it = index.entries.find(name);
-        if (it == index.entries.end()) index.entries.emplace(name, DirIndexEntry{host, e->d_type});
-        else if (dos_host_name_wins(host, it->second.host, name)) it->second = DirIndexEntry{host, e->d_type};
+        if (!name.empty()) all.emplace_back(std::move(name), DirIndexEntry{std::move(host), e->d_type});
     }
     closedir(d);
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Host names that differ only in case are one DOS name: the rule of dos_paths picks one.
+    index.entries.clear();
+    for (auto& item : all) {
+        if (!index.entries.empty() && index.entries.back().first == item.first) {
+            if (dos_host_name_wins(item.second.host, index.entries.back().second.host, item.first))
+                index.entries.back() = std::move(item);
+        } else {
+            index.entries.push_back(std::move(item));
+        }
+    }
     time_t last_change = index.stamp.mtime.tv_sec > index.stamp.ctime.tv_sec ? index.stamp.mtime.tv_sec : index.stamp.ctime.tv_sec;
     index.trusted = now.tv_sec - last_change >= TRUST_AFTER_SECONDS;
     return true;
@@ -87,9 +97,15 @@ Index* current_index(const std::string& host_dir, bool rescan) {
     return &it->second;
 }
 
+const DirIndexEntry* find_in(const DirIndexEntries& entries, const std::string& dos_name) {
+    auto it = std::lower_bound(entries.begin(), entries.end(), dos_name,
+                               [](const auto& e, const std::string& name) { return e.first < name; });
+    return it != entries.end() && it->first == dos_name ? &it->second : nullptr;
+}
+
 }  // namespace
 
-const DirIndexMap* dir_index_of(const std::string& host_dir) {
+const DirIndexEntries* dir_index_of(const std::string& host_dir) {
     Index* index = current_index(host_dir, false);
     return index ? &index->entries : nullptr;
 }
@@ -98,14 +114,14 @@ const DirIndexEntry* dir_index_find(const std::string& host_dir, const std::stri
     unsigned long scans = cache().scans;
     Index* index = current_index(host_dir, false);
     if (!index) return nullptr;
-    auto it = index->entries.find(dos_name);
+    const DirIndexEntry* found = find_in(index->entries, dos_name);
     // A name missing from a kept index gets a fresh look: it may have come since the scan.
-    if (it == index->entries.end() && cache().scans == scans) {
+    if (!found && cache().scans == scans) {
         index = current_index(host_dir, true);
         if (!index) return nullptr;
-        it = index->entries.find(dos_name);
+        found = find_in(index->entries, dos_name);
     }
-    return it == index->entries.end() ? nullptr : &it->second;
+    return found;
 }
 
 void dir_index_forget() { cache().indexes.clear(); }

@@ -8,20 +8,22 @@
 // next time), and a name the index does not know is always looked up afresh.
 #pragma once
 
-#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct DirIndexEntry {
     std::string host;      // the host name
     unsigned char type;    // DT_* of readdir (DT_UNKNOWN where the file system does not say)
 };
 
-// DOS name -> host entry, in DOS name order; only host names that fit 8.3 and are not hidden.
-using DirIndexMap = std::map<std::string, DirIndexEntry>;
+// (DOS name, host entry) pairs sorted by DOS name, one per DOS name; only host names that fit
+// 8.3 and are not hidden.
+using DirIndexEntries = std::vector<std::pair<std::string, DirIndexEntry>>;
 
 // The index of host_dir, or nullptr when the directory cannot be read (errno tells why). The
 // result stays valid until the next call of any dir_index function.
-const DirIndexMap* dir_index_of(const std::string& host_dir);
+const DirIndexEntries* dir_index_of(const std::string& host_dir);
 // The entry of host_dir whose DOS name is dos_name, or nullptr.
 const DirIndexEntry* dir_index_find(const std::string& host_dir, const std::string& dos_name);
 // Drops every index: the program itself has just created, renamed or deleted a file.

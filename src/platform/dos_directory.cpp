@@ -109,7 +109,7 @@ uint16_t dos_find_first(const char* pattern, uint16_t attributes, DosFindData* f
 
     DosResolved dir = dos_resolve(dir_part.empty() ? "." : dir_part);
     if (!dir.ok) return fail(dir.error);
-    const DirIndexMap* index = dir_index_of(dir.host_path);
+    const DirIndexEntries* index = dir_index_of(dir.host_path);
     if (!index) return fail(errno == ENOTDIR ? ENOENT : errno);
 
     char want[11];

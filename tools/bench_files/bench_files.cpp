@@ -196,10 +196,11 @@ int main(int argc, char** argv) {
     std::printf("  load_english_font (Enter, F10)    %8.1f us\n", english * 1e6);
     std::printf("  selector listing *.KOR + dirs     %8.1f us  (%u entries)\n", listing * 1e6, unsigned(entry_count));
 
-    int n = std::max(10, rounds / 4);
+    // Enough keys that the difference of the two runs stands well above the noise of a start.
+    int n = std::max(100, rounds * 5);
     double enter = e2e_per_key(bin, dir, "", "Enter", n);
     double f10 = e2e_per_key(bin, dir, "", "F10 Esc", n);
-    double selector = e2e_per_key(bin, dir, "", "Ins Enter Esc", std::max(5, n / 10));
+    double selector = e2e_per_key(bin, dir, "", "Ins Enter Esc", std::max(10, n / 50));
     std::printf("the manager end to end, CPU time per key sequence (best of 3):\n");
     std::printf("  Enter on VEK.KOR                  %8.1f us\n", enter * 1e6);
     std::printf("  F10 Esc on VEK.KOR                %8.1f us\n", f10 * 1e6);
