@@ -119,6 +119,18 @@ TEST_F(Installed, OtherGeometryLeavesNoDriverBehind) {
     EXPECT_TRUE(entries(tmp.path()).empty());
 }
 
+// A driver of the directory's own wins over the launcher's, which says so; one that is not
+// ours then ends the start like a missing driver.
+TEST_F(Installed, TheDirectorysOwnDriverWinsAndIsNamed) {
+    TempDir dir;
+    dir.write("vekvideo.drv", std::vector<uint8_t>(98, 0));
+    ProgramResult r = launch(dir.path(), {"--backend", "headless"}, {"VEK_KEYS=Alt-X y"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("own vekvideo.drv"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Error in Loading 'VEKVIDEO.DRV'."), std::string::npos) << r.out;
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"vekvideo.drv"});
+}
+
 // The system files come from the prefix: without its VEK.LIN the start stops at that file.
 TEST_F(Installed, TheSystemFilesAreThePrefixs) {
     TempDir dir;
