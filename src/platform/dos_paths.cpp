@@ -129,10 +129,12 @@ bool canonical_parts(const std::string& dos_path, int* drive, std::vector<std::s
             if (!parts->empty()) parts->pop_back();
             continue;
         }
-        std::string n = upper(p);
+        parts->push_back(upper(p));
+    }
+    // Checked once ".." has had its say: a component it takes away is no part of the path.
+    for (std::string& n : *parts) {
         if (!n.empty() && n.back() == '.') n.pop_back();
         if (!dos_is_valid_name(n)) return false;
-        parts->push_back(n);
     }
     return true;
 }
