@@ -10,7 +10,8 @@ out=${VEK_FUZZ_DIR:-$root/build/fuzz}
 mkdir -p "$out/library-corpus"
 
 sources=(tests/app/fuzz/library_fuzz.cpp src/app/font_library.cpp src/platform/dos_files.cpp
-         src/platform/dos_paths.cpp src/platform/far_memory.cpp)
+         src/platform/dos_paths.cpp src/platform/far_memory.cpp src/platform/dir_index.cpp
+         src/platform/dos_replace.cpp)
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
         -fno-omit-frame-pointer -I"$root/src" "${sources[@]/#/$root/}" -o "$out/library_fuzz"
 

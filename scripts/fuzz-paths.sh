@@ -11,7 +11,7 @@ mkdir -p "$out/corpus"
 
 sources=(tests/files/fuzz/paths_fuzz.cpp src/files/paths.cpp src/files/extensions.cpp
          src/platform/dos_paths.cpp src/platform/dos_directory.cpp src/platform/dos_files.cpp
-         src/platform/bios.cpp)
+         src/platform/bios.cpp src/platform/dir_index.cpp)
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
         -fno-omit-frame-pointer -I"$root/src" "${sources[@]/#/$root/}" -o "$out/paths_fuzz"
 

@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those that are missing.
+# Installs the Debian packages that are missing, only those:
+#   install-deps.sh run    what building and running the manager needs (./run)
+#   install-deps.sh test   that and what the tests need (./test)
 set -euo pipefail
-packages=(cmake g++ make pkg-config libgtest-dev libpng-dev zlib1g-dev libsdl2-dev
-          unifont psf-unifont xfonts-baekmuk console-setup-linux xvfb xdotool tmux clang)
+run_packages=(cmake g++ make pkg-config libpng-dev zlib1g-dev libsdl2-dev
+              unifont psf-unifont xfonts-baekmuk console-setup-linux)
+test_packages=(libgtest-dev xvfb xdotool tmux clang strace)
+case "${1:-test}" in
+    run) packages=("${run_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: install-deps.sh [run|test]" >&2; exit 2 ;;
+esac
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | grep " install ok installed$" | cut -d' ' -f1 || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    grep -qx "$p" <<<"$installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+    echo "installing: ${missing[*]}"
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi

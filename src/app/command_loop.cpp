@@ -1,6 +1,7 @@
 #include "app/command_loop.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "app/font_library.h"
@@ -36,6 +37,9 @@ LOOP_TEXT(LIST_FULL, "자형 목록이 꽉찼습니다. 필요 없는 것을 지
 LOOP_TEXT(ASK_FILE, "사용하실 자형의 이름을 써주세요.")
 LOOP_TEXT(NOT_HERE, "사용하실 자형은 '벡'이 들어있는 디렉토리에 있어야 합니다.")
 LOOP_TEXT(ASK_NAME, " 새로운 자형 명을 적어주십쇼. ")
+// The previous library, which the program had not read, was kept under a backup name.
+LOOP_TEXT(BACKUP_KEPT, " 이전 목록은 ")
+LOOP_TEXT(BACKUP_KEPT_TAIL, " 에 남겨 두었습니다. ")
 
 #undef LOOP_TEXT
 
@@ -74,6 +78,13 @@ void invert_selection(uint16_t a) {
     drv_invert_region(list_areas[a].left, r, list_areas[a].right, r);
 }
 
+// True when the full path the file selector chose is file_name in the current directory.
+bool in_current_directory(const char* chosen, const char* file_name) {
+    char here[PATH_TEXT_SIZE];
+    std::memcpy(here, file_name, std::strlen(file_name) + 1);
+    return make_full_path(here) == 1 && std::strcmp(here, chosen) == 0;
+}
+
 // Down and Page down stop at the free row, or at slot 59 of a full list.
 bool at_bottom(uint16_t s, uint16_t n) { return s == n || (s == FONT_SLOTS - 1 && n == FONT_SLOTS); }
 
@@ -87,7 +98,9 @@ void insert_font(uint16_t a, uint16_t s) {
     if (edit_file_name(ASK_FILE, path, PATH_TEXT_SIZE - 1) != 1) return;
     if (select_file(path) != 1) return;
     char file_name[FONT_NAME_SIZE] = {};
-    if (font_file_name_of(path, file_name) != 1 || !dos_exists(file_name)) {
+    // The file chosen must be the current directory's own: a file of the same name there is
+    // another font than the one chosen in a subdirectory.
+    if (font_file_name_of(path, file_name) != 1 || !in_current_directory(path, file_name) || !dos_exists(file_name)) {
         show_message(NOT_HERE);
         return;
     }
@@ -139,6 +152,11 @@ void save_library() {
     open_message_window(SAVING);
     if (save_font_library() != 1) show_error();
     close_window();
+    if (library_backup_name[0] != 0) {
+        char text[sizeof BACKUP_KEPT_J.bytes + sizeof BACKUP_KEPT_TAIL_J.bytes + FONT_NAME_SIZE];
+        std::snprintf(text, sizeof text, "%s%s%s", BACKUP_KEPT, library_backup_name, BACKUP_KEPT_TAIL);
+        show_message(text);
+    }
 }
 
 bool confirm_leave() {
@@ -165,6 +183,8 @@ const CommandLoopText COMMAND_LOOP_TEXTS[] = {
     {ASK_FILE, "사용하실 자형의 이름을 써주세요."},
     {NOT_HERE, "사용하실 자형은 '벡'이 들어있는 디렉토리에 있어야 합니다."},
     {ASK_NAME, " 새로운 자형 명을 적어주십쇼. "},
+    {BACKUP_KEPT, " 이전 목록은 "},
+    {BACKUP_KEPT_TAIL, " 에 남겨 두었습니다. "},
 };
 const uint16_t COMMAND_LOOP_TEXT_COUNT = sizeof COMMAND_LOOP_TEXTS / sizeof COMMAND_LOOP_TEXTS[0];
 

@@ -2,23 +2,65 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/dos_files.h"
+#include "platform/dos_replace.h"
 
 // Above idle_hook in the program's image and below the first block far_alloc hands out.
 const FarPtr FONT_LIST_ADDRESS{0x0000, 0x0900};
 static_assert(0x9000 + sizeof(FontList) <= FAR_HEAP_BASE, "the list block must stay in the image");
 
+char library_backup_name[FONT_NAME_SIZE] = "";
+
 namespace {
 
 constexpr const char* LIBRARY_NAME = "vekfont.lib";
-// The new library is written here first and renamed over the old one only when complete.
-constexpr const char* TEMPORARY_NAME = "vekfont.$$$";
+// Where a library the program did not read is kept before the first save replaces it.
+constexpr const char* BACKUP_NAME = "VEKFONT.BAK";
+constexpr int BACKUP_ALTERNATIVES = 99;  // VEKFONT.B01 ... VEKFONT.B99 when VEKFONT.BAK is taken
+
+// What became of vekfont.lib at start-up, and of the file under that name since.
+enum class Origin : uint8_t {
+    absent,     // no file: whatever lies there at the first save came from elsewhere
+    unread,     // a file that could not be used: ignored for its length, damaged, unreadable
+    loaded,     // read as the lists
+    kept,       // an unread library has been kept under a backup name
+    saved,      // written by this program
+};
+Origin origin = Origin::absent;
 
 uint8_t* list_bytes() { return far_bytes(FONT_LIST_ADDRESS, sizeof(FontList)); }
 
 void empty_lists() { std::memset(list_bytes(), 0, sizeof(FontList)); }
+
+// Slots past the count hold no font: a name left there by another program would show on the
+// free row, load on Enter and take a picture on F10.
+void clear_free_slots() {
+    FontList& list = font_list();
+    for (uint16_t a = 0; a < FONT_AREAS; ++a) {
+        uint16_t n = list.count[a] > FONT_SLOTS ? FONT_SLOTS : list.count[a];
+        std::memset(list.names[a][n], 0, size_t(FONT_SLOTS - n) * FONT_NAME_SIZE);
+        std::memset(list.pictures[a][n], 0, size_t(FONT_SLOTS - n) * FONT_PICTURE_SIZE);
+    }
+}
+
+// Keeps the library that is about to be replaced under the first free backup name; never
+// replaces an earlier backup.
+bool keep_unread_library() {
+    for (int i = 0; i <= BACKUP_ALTERNATIVES; ++i) {
+        char name[FONT_NAME_SIZE];
+        if (i == 0) std::strcpy(name, BACKUP_NAME);
+        else std::snprintf(name, sizeof name, "VEKFONT.B%02d", i);
+        if (dos_keep_copy(LIBRARY_NAME, name)) {
+            std::strcpy(library_backup_name, name);
+            return true;
+        }
+        if (dos_errno != EEXIST) return false;
+    }
+    return false;
+}
 
 // Reads exactly count bytes; a short read counts as an error.
 bool read_exactly(DosHandle h, void* buffer, uint16_t count) {
@@ -45,39 +87,62 @@ FarPtr entry_picture(uint16_t area, uint16_t index) {
 
 uint16_t load_font_library() {
     DosHandle h = dos_open_read(LIBRARY_NAME);
-    if (h == DOS_NO_HANDLE) return 1;
+    if (h == DOS_NO_HANDLE) {
+        origin = dos_errno == ENOENT ? Origin::absent : Origin::unread;
+        return 1;
+    }
+    origin = Origin::unread;
     if (dos_file_length(h) == int32_t(sizeof(FontList))) {
         FontList& list = font_list();
         bool ok = read_exactly(h, &list.count[0], 2) && read_exactly(h, &list.count[1], 2) &&
                   read_exactly(h, list.pictures, sizeof(FontList) - 4);
         // A count above 60 does not fit the lists: such a file is as damaged as an unreadable one.
         if (!ok || list.count[0] > FONT_SLOTS || list.count[1] > FONT_SLOTS) empty_lists();
+        else origin = Origin::loaded;
+        clear_free_slots();
     }
     dos_close(h);
     return 1;
 }
 
 uint16_t save_font_library() {
+    library_backup_name[0] = 0;
     // A library the user made read-only stays as it is, as creating over it would refuse.
     uint16_t attributes = 0;
-    if (dos_get_attributes(LIBRARY_NAME, &attributes) && (attributes & DOS_ATTR_READ_ONLY)) {
+    bool present = dos_get_attributes(LIBRARY_NAME, &attributes);
+    if (present && (attributes & DOS_ATTR_READ_ONLY)) {
         dos_errno = EACCES;
         return 0;
     }
-    DosHandle h = dos_create(TEMPORARY_NAME, DOS_ATTR_ARCHIVE);
+    // A library the program did not read (ignored, damaged, or put there since) is kept before
+    // it is replaced: its entries would otherwise be lost without a word.
+    bool unread = origin != Origin::loaded && origin != Origin::saved && origin != Origin::kept;
+    if (present && !(attributes & DOS_ATTR_DIRECTORY) && unread) {
+        if (!keep_unread_library()) return 0;
+        origin = Origin::kept;
+    }
+    DosHandle h = dos_replace_begin(LIBRARY_NAME);
     if (h == DOS_NO_HANDLE) return 0;
+    clear_free_slots();
     FontList& list = font_list();
     bool ok = write_exactly(h, &list.count[0], 2) && write_exactly(h, &list.count[1], 2) &&
-              write_exactly(h, list.pictures, sizeof(FontList) - 4) && dos_commit(h);
-    int error = ok ? 0 : dos_errno;
-    if (!dos_close(h) && ok) ok = false, error = dos_errno;
-    if (ok && !dos_rename(TEMPORARY_NAME, LIBRARY_NAME)) ok = false, error = dos_errno;
-    if (ok) return 1;
-    // The old library stays as it was; the incomplete copy goes, and the error reported is the
-    // one that stopped the save, not one from the clean-up.
-    dos_delete(TEMPORARY_NAME);
-    dos_errno = error;
-    return 0;
+              write_exactly(h, list.pictures, sizeof(FontList) - 4);
+    if (!ok) {
+        // The old library stays as it was; the incomplete copy goes, and the error reported is
+        // the one that stopped the save, not one from the clean-up.
+        int error = dos_errno;
+        dos_replace_abandon(h);
+        dos_errno = error;
+        return 0;
+    }
+    if (!dos_replace_commit(h)) return 0;
+    origin = Origin::saved;
+    return 1;
+}
+
+void font_library_reset() {
+    origin = Origin::absent;
+    library_backup_name[0] = 0;
 }
 
 uint16_t open_entry_gap(uint16_t area, uint16_t index) {

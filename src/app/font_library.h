@@ -31,11 +31,18 @@ FontList& font_list();
 FarPtr entry_picture(uint16_t area, uint16_t index);
 
 // Reads vekfont.lib if it is there and exactly 24,604 bytes long; always 1. A read error, or a
-// count above 60, empties both lists.
+// count above 60, empties both lists. Slots past the counts are emptied.
 uint16_t load_font_library();
 // Writes vekfont.lib: 1 when every byte is on disk, 0 otherwise (dos_errno tells why). The
-// previous library stays untouched unless the new one was written completely.
+// previous library stays untouched unless the new one was written completely, and it is
+// replaced through a temporary file beside it (see platform/dos_replace.h). A library that
+// was there but not read as the lists (of another length, damaged, unreadable, or put there
+// since the start) is first kept as VEKFONT.BAK, or VEKFONT.B01 ... B99 when that exists;
+// library_backup_name then names it. Slots past the counts are written as zeros.
 uint16_t save_font_library();
+// The backup name the last save kept the previous library under, "" when it kept none.
+extern char library_backup_name[FONT_NAME_SIZE];
+void font_library_reset();
 // Opens a free slot at index, moving the later entries one slot up; 0 when refused
 // (index beyond the count, index 60, or a full list).
 uint16_t open_entry_gap(uint16_t area, uint16_t index);

@@ -68,6 +68,21 @@ std::vector<uint8_t> build(const Settings& s) {
     return image;
 }
 
+bool entries_valid(const uint8_t* image, uint32_t length) {
+    if (length < STUBS) return false;
+    for (uint32_t slot = 0; slot < ENTRY_COUNT; ++slot) {
+        const char* name = ENTRY_NAMES[slot];
+        if (!name) continue;
+        uint32_t offset = uint32_t(image[ENTRIES + 2 * slot] | image[ENTRIES + 2 * slot + 1] << 8);
+        uint32_t stub_size = 5 + uint32_t(std::strlen(name)) + 1;
+        if (offset < ORIGIN || offset - ORIGIN > length || length - (offset - ORIGIN) < stub_size) return false;
+        const uint8_t* stub = image + (offset - ORIGIN);
+        if (std::memcmp(stub, STUB_MAGIC, 4) != 0 || stub[4] != slot) return false;
+        if (std::memcmp(stub + 5, name, stub_size - 5) != 0) return false;
+    }
+    return true;
+}
+
 bool read_settings(const uint8_t* image, uint32_t length, Settings* s) {
     if (length < STUBS || std::memcmp(image + SETTINGS, MAGIC, 4) != 0) return false;
     if (image[SETTINGS + 4] != VERSION) return false;

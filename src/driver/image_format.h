@@ -50,6 +50,11 @@ struct Settings {
 extern const char* const ENTRY_NAMES[ENTRY_COUNT];
 
 std::vector<uint8_t> build(const Settings& settings);
+// True when every entry slot the program calls points at the stub of its own operation, whole
+// inside the image of length bytes. A header-only file, a zeroed or damaged entry table, slots
+// swapped, or a driver made for another system names no operation of ours there: the program
+// would run on with a driver that does nothing (no screen, no keyboard).
+bool entries_valid(const uint8_t* image, uint32_t length);
 // Reads our settings back; false when the bytes are not ours.
 bool read_settings(const uint8_t* image, uint32_t length, Settings* settings);
 const char* backend_name(Backend b);

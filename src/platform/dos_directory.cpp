@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
-#include <map>
 #include <string>
 #include <sys/stat.h>
 
+#include "platform/dir_index.h"
 #include "platform/dos_files.h"
 #include "platform/dos_paths.h"
 
@@ -109,27 +109,12 @@ uint16_t dos_find_first(const char* pattern, uint16_t attributes, DosFindData* f
 
     DosResolved dir = dos_resolve(dir_part.empty() ? "." : dir_part);
     if (!dir.ok) return fail(dir.error);
-    struct stat st;
-    if (stat(dir.host_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(ENOENT);
-    DIR* d = opendir(dir.host_path.c_str());
-    if (!d) return fail(errno == ENOTDIR ? ENOENT : errno);
+    const DirIndexEntries* index = dir_index_of(dir.host_path);
+    if (!index) return fail(errno == ENOTDIR ? ENOENT : errno);
 
     char want[11];
     pattern_to_slot(name_part, want);
     const uint16_t excluded = uint16_t(~attributes) & (DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_DIRECTORY);
-
-    // Host names that differ only in case are one DOS name; the rule of dos_resolve picks
-    // the host file behind it.
-    std::map<std::string, std::string> host_of;
-    while (dirent* e = readdir(d)) {
-        std::string host = e->d_name;
-        std::string name = dos_name_of_host(host);
-        if (name.empty()) continue;
-        auto it = host_of.find(name);
-        if (it == host_of.end()) host_of.emplace(name, host);
-        else if (dos_host_name_wins(host, it->second, name)) it->second = host;
-    }
-    closedir(d);
 
     bool root = dir.dos_path == "\\";
     if (!root && !(excluded & DOS_ATTR_DIRECTORY)) {
@@ -139,16 +124,16 @@ uint16_t dos_find_first(const char* pattern, uint16_t attributes, DosFindData* f
             if (slot_matches(want, slot)) found->pending.push_back(make_entry(special, DOS_ATTR_DIRECTORY, 0));
         }
     }
-    for (const auto& [name, host] : host_of) {  // std::map keeps name order
+    for (const auto& [name, entry] : *index) {  // the index keeps name order
         char slot[11];
         to_slot(name.c_str(), slot);
         if (!slot_matches(want, slot)) continue;
-        std::string host_path = dir.host_path + "/" + host;
-        struct stat est, lst;
+        std::string host_path = dir.host_path + "/" + entry.host;
+        struct stat est;
         if (stat(host_path.c_str(), &est) != 0) continue;  // a broken link is nothing
-        // A link that leads outside the mounted folder does not exist for DOS.
-        if (lstat(host_path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode) && !dos_inside_drive(dir.drive, host_path))
-            continue;
+        // A link to a directory outside the mounted folder does not exist for DOS; a link to a
+        // file is the user's own way of putting the file here.
+        if (S_ISDIR(est.st_mode) && entry.type != DT_DIR && !dos_inside_drive(dir.drive, host_path)) continue;
         uint8_t attribute;
         if (S_ISDIR(est.st_mode)) attribute = DOS_ATTR_DIRECTORY;
         else if (S_ISREG(est.st_mode)) attribute = DOS_ATTR_ARCHIVE;

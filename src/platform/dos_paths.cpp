@@ -1,8 +1,11 @@
 #include "platform/dos_paths.h"
 
+#include "platform/dir_index.h"
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -13,34 +16,69 @@
 namespace {
 
 constexpr int DRIVES = 26;
+constexpr int DRIVE_C = 2;
+
+// The system files the program opens by fixed names at start-up; the built-in layer serves
+// these and nothing else.
+constexpr const char* SYSTEM_FILES[] = {"VEKVIDEO.DRV", "VEK.KOR", "VEK.ENG", "VEK.LIN", "VEK.GRF"};
 
 struct DriveTable {
     bool initialised = false;
     std::string roots[DRIVES];
     std::string current_dirs[DRIVES];
-    int current = 2;
+    int current = DRIVE_C;
+    std::vector<std::string> system_dirs;
 };
+
+std::string absolute(const std::string& dir, const std::string& cwd) {
+    return dir.empty() || dir[0] == '/' ? dir : cwd + "/" + dir;
+}
+
+void read_drive_settings(DriveTable& t, const std::string& cwd) {
+    const char* mounts = std::getenv("VEK_DRIVES");
+    if (!mounts) return;
+    std::string s = mounts;
+    size_t pos = 0;
+    while (pos <= s.size()) {
+        size_t end = s.find(';', pos);
+        if (end == std::string::npos) end = s.size();
+        std::string item = s.substr(pos, end - pos);
+        pos = end + 1;
+        if (item.size() <= 2 || item[1] != '=' || !std::isalpha(static_cast<unsigned char>(item[0]))) continue;
+        int d = std::toupper(static_cast<unsigned char>(item[0])) - 'A';
+        // C: is the directory the manager was started in, where its library is read and
+        // written; a setting must not move it elsewhere behind the user's back.
+        if (d == DRIVE_C) {
+            std::fprintf(stderr, "vekfont: VEK_DRIVES cannot mount C: (C: is the start directory); '%s' ignored\n",
+                         item.c_str());
+            continue;
+        }
+        if (d >= 0 && d < DRIVES) t.roots[d] = absolute(item.substr(2), cwd);
+    }
+}
+
+void read_system_dirs(DriveTable& t, const std::string& cwd) {
+    const char* dirs = std::getenv("VEK_SYSTEM_DIRS");
+    if (!dirs) return;
+    std::string s = dirs;
+    size_t pos = 0;
+    while (pos <= s.size()) {
+        size_t end = s.find(':', pos);
+        if (end == std::string::npos) end = s.size();
+        if (end > pos) t.system_dirs.push_back(absolute(s.substr(pos, end - pos), cwd));
+        pos = end + 1;
+    }
+}
 
 DriveTable& table() {
     static DriveTable t;
     if (!t.initialised) {
         t.initialised = true;
         char buf[PATH_MAX];
-        if (getcwd(buf, sizeof buf)) t.roots[2] = buf;
-        if (const char* mounts = std::getenv("VEK_DRIVES")) {
-            std::string s = mounts;
-            size_t pos = 0;
-            while (pos <= s.size()) {
-                size_t end = s.find(';', pos);
-                if (end == std::string::npos) end = s.size();
-                std::string item = s.substr(pos, end - pos);
-                if (item.size() > 2 && item[1] == '=' && std::isalpha(static_cast<unsigned char>(item[0]))) {
-                    int d = std::toupper(static_cast<unsigned char>(item[0])) - 'A';
-                    if (d >= 0 && d < DRIVES) t.roots[d] = item.substr(2);
-                }
-                pos = end + 1;
-            }
-        }
+        std::string cwd = getcwd(buf, sizeof buf) ? buf : "";
+        t.roots[DRIVE_C] = cwd;
+        read_drive_settings(t, cwd);
+        read_system_dirs(t, cwd);
     }
     return t;
 }
@@ -70,18 +108,35 @@ std::vector<std::string> split_components(const std::string& path) {
     return parts;
 }
 
-// The host entry in dir whose DOS spelling is name, or "".
-std::string find_host_entry(const std::string& dir, const std::string& name) {
-    DIR* d = opendir(dir.c_str());
-    if (!d) return "";
-    std::string found;
-    while (dirent* e = readdir(d)) {
-        std::string host = e->d_name;
-        if (dos_name_of_host(host) != name) continue;
-        if (found.empty() || dos_host_name_wins(host, found, name)) found = host;
+// The drive and the components from its root of a DOS path, with "." and ".." taken out
+// ('..' stops at the root) and names in upper case without a trailing dot. False when the
+// drive has nothing mounted or a component is no valid 8.3 name.
+bool canonical_parts(const std::string& dos_path, int* drive, std::vector<std::string>* parts) {
+    DriveTable& t = table();
+    std::string path = dos_path;
+    *drive = t.current;
+    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+        *drive = std::toupper(static_cast<unsigned char>(path[0])) - 'A';
+        path = path.substr(2);
     }
-    closedir(d);
-    return found;
+    if (*drive < 0 || *drive >= DRIVES || t.roots[*drive].empty()) return false;
+    parts->clear();
+    bool absolute_path = !path.empty() && (path[0] == '\\' || path[0] == '/');
+    if (!absolute_path) *parts = split_components(t.current_dirs[*drive]);
+    for (const std::string& p : split_components(path)) {
+        if (p == ".") continue;
+        if (p == "..") {
+            if (!parts->empty()) parts->pop_back();
+            continue;
+        }
+        parts->push_back(upper(p));
+    }
+    // Checked once ".." has had its say: a component it takes away is no part of the path.
+    for (std::string& n : *parts) {
+        if (!n.empty() && n.back() == '.') n.pop_back();
+        if (!dos_is_valid_name(n)) return false;
+    }
+    return true;
 }
 
 // True when host_path, with links followed, still lies inside root.
@@ -92,6 +147,13 @@ bool inside_root(const std::string& root, const std::string& host_path) {
     size_t n = std::strlen(real_root);
     if (std::strncmp(real_root, real_path, n) != 0) return false;
     return real_path[n] == '\0' || real_path[n] == '/' || (n == 1 && real_root[0] == '/');
+}
+
+bool is_link(const std::string& host_path, unsigned char type) {
+    if (type == DT_LNK) return true;
+    if (type != DT_UNKNOWN) return false;
+    struct stat st;
+    return lstat(host_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 }  // namespace
@@ -163,70 +225,80 @@ std::string dos_name_of_host(const std::string& host_name) {
 DosResolved dos_resolve(const std::string& dos_path, bool for_create) {
     DriveTable& t = table();
     DosResolved r;
-    std::string path = dos_path;
+    std::vector<std::string> parts;
     int drive = t.current;
-    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
-        drive = std::toupper(static_cast<unsigned char>(path[0])) - 'A';
-        path = path.substr(2);
-    }
-    r.drive = drive;
-    if (drive < 0 || drive >= DRIVES || t.roots[drive].empty()) {
+    if (!canonical_parts(dos_path, &drive, &parts)) {
+        r.drive = drive;
         r.error = ENOENT;
         return r;
     }
-    std::vector<std::string> parts;
-    bool absolute = !path.empty() && (path[0] == '\\' || path[0] == '/');
-    if (!absolute) parts = split_components(t.current_dirs[drive]);
-    for (const std::string& p : split_components(path)) {
-        if (p == ".") continue;
-        if (p == "..") {
-            if (!parts.empty()) parts.pop_back();
-            continue;
-        }
-        parts.push_back(upper(p));
-    }
-    std::string host = t.roots[drive];
-    r.dos_path.clear();
+    r.drive = drive;
+    std::string host = t.roots[drive], parent = host;
+    bool through_link = false, final_link = false;
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string& name = parts[i];
         bool last = i + 1 == parts.size();
-        std::string n = name;
-        if (!n.empty() && n.back() == '.') n.pop_back();
-        if (!dos_is_valid_name(n)) {
-            r.error = ENOENT;
-            return r;
-        }
-        std::string entry = find_host_entry(host, n);
-        if (entry.empty()) {
+        parent = host;
+        const DirIndexEntry* entry = dir_index_find(host, name);
+        if (!entry) {
             if (!(last && for_create)) {
                 r.error = ENOENT;
                 return r;
             }
-            entry = n;
-        } else if (last) {
-            r.exists = true;
+            host += '/';
+            host += name;
+        } else {
+            host += '/';
+            host += entry->host;
+            if (last) r.exists = true;
+            if (is_link(host, entry->type)) (last ? final_link : through_link) = true;
         }
-        host += "/" + entry;
-        r.dos_path += "\\" + n;
+        r.dos_path += '\\';
+        r.dos_path += name;
     }
     if (parts.empty()) {
         r.exists = true;
-        r.dos_path = "\\";
+        r.dos_path.assign(1, '\\');
     }
-    // A link must not lead outside the mounted folder; a file about to be made is checked
-    // through the folder it will lie in.
-    std::string check = r.exists ? host : host.substr(0, host.rfind('/'));
-    if (!inside_root(t.roots[drive], check)) {
+    // A directory reached through a link must still lie inside the mounted folder, so no path
+    // leads out of it. A link to a file the user placed here may point anywhere: reading
+    // through it is what the user asked for (the openers take regular files only).
+    if (through_link && !inside_root(t.roots[drive], parent)) {
         r.error = EACCES;
         return r;
+    }
+    if (final_link) {
+        struct stat st;
+        if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && !inside_root(t.roots[drive], host)) {
+            r.error = EACCES;
+            return r;
+        }
     }
     r.host_path = host;
     r.ok = true;
     return r;
 }
 
+std::string dos_system_file(const std::string& dos_path) {
+    int drive = 0;
+    std::vector<std::string> parts;
+    if (!canonical_parts(dos_path, &drive, &parts) || drive != DRIVE_C || parts.size() != 1) return "";
+    bool fixed = false;
+    for (const char* name : SYSTEM_FILES) fixed = fixed || parts[0] == name;
+    if (!fixed) return "";
+    for (const std::string& dir : table().system_dirs) {
+        const DirIndexEntry* entry = dir_index_find(dir, parts[0]);
+        if (!entry) continue;
+        std::string host = dir + "/" + entry->host;
+        struct stat st;
+        if (stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return host;
+    }
+    return "";
+}
+
 void dos_paths_reset() {
     DriveTable& t = table();
     t = DriveTable{};
+    dir_index_forget();
     table();
 }

@@ -1,10 +1,18 @@
 // How the substitute PC's drives map onto the host file system.
 //
 // Drive C: is the directory the program was started in, mounted the way an emulator mounts a
-// folder. Further drives come from VEK_DRIVES ("D=/some/dir;E=/other"). Every drive has its own
-// current directory, starting at its root. Names are 8.3 and case-insensitive; a host name that
-// does not fit 8.3, or that starts with a dot, does not exist for DOS. No path, however it is
-// written, leads outside the folder its drive is mounted on.
+// folder. Further drives come from VEK_DRIVES ("D=/some/dir;E=/other"; C cannot be remounted).
+// Every drive has its own current directory, starting at its root. Names are 8.3 and
+// case-insensitive; a host name that does not fit 8.3, or that starts with a dot, does not exist
+// for DOS. No path, however it is written, leads outside the folder its drive is mounted on: a
+// directory reached through a link must lie inside it. A link to a file that the user placed in
+// the folder is followed wherever it points, as the user asked by placing it.
+//
+// The built-in layer: the system files the program opens by fixed names (vekvideo.drv, vek.kor,
+// vek.eng, vek.lin, vek.grf) are served read-only from the directories of VEK_SYSTEM_DIRS
+// ("/a:/b", the first that holds the file) when the root of C: has no entry of that name, the
+// way an emulator's built-in drive serves its own programs. Nothing else sees them: they are not
+// listed, cannot be deleted or written, and a file of the same name on C: always wins.
 #pragma once
 
 #include <string>
@@ -37,6 +45,10 @@ struct DosResolved {
 
 // True when host_path, with links followed, lies inside the folder the drive is mounted on.
 bool dos_inside_drive(int drive, const std::string& host_path);
+// The host file the built-in layer serves for a DOS path, or "" when it serves none (not one of
+// the fixed names in the root of C:, or no system directory holds it). Ask only after C: itself
+// has no entry of that name.
+std::string dos_system_file(const std::string& dos_path);
 // When several host names of one directory have the DOS name dos_name (they differ only in
 // case), one of them is the file DOS sees: the exact upper-case spelling, else the smallest
 // host name. True when candidate beats current. Opening and searching both follow this rule,

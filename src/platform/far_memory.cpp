@@ -1,10 +1,14 @@
 #include "platform/far_memory.h"
 
+#include <cerrno>
+
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
 #include <vector>
+
+#include "platform/dos_files.h"
 
 namespace {
 
@@ -60,7 +64,11 @@ FarPtr far_alloc(uint32_t size) {
         if (candidate + need <= start) break;
         candidate = start + length;
     }
-    if (candidate + need > limit) return FarPtr{};
+    if (candidate + need > limit) {
+        // As the DOS allocator reports it, so that a caller can show why a load failed.
+        dos_errno = ENOMEM;
+        return FarPtr{};
+    }
     a.used[candidate] = need;
     return FarPtr::from_linear(candidate);
 }

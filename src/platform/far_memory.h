@@ -32,7 +32,8 @@ constexpr uint32_t FAR_DEFAULT_SIZE = 0xA0000 - FAR_HEAP_BASE;
 // can make the machine small.
 void far_memory_reset(uint32_t heap_size = FAR_DEFAULT_SIZE);
 
-// First-fit allocation on 4-byte boundaries; a null pointer when the request does not fit.
+// First-fit allocation on 4-byte boundaries; a null pointer, with dos_errno ENOMEM, when the
+// request does not fit.
 FarPtr far_alloc(uint32_t size);
 void far_free(FarPtr block);
 // Bytes still free in the largest hole (what a DOS program would call coreleft).

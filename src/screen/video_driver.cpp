@@ -1,5 +1,6 @@
 #include "screen/video_driver.h"
 
+#include "driver/image_format.h"
 #include "platform/dos_files.h"
 
 VideoDriver video_driver;
@@ -43,14 +44,17 @@ uint16_t load_video_driver(const char* file_name) {
     uint8_t* image = far_bytes(image_at(0x100), uint32_t(length));
     int32_t got = image ? dos_read(file, image, uint16_t(length)) : -1;
     dos_close(file);
-    if (got < 0) return 0;
+    if (got != length) return 0;  // an error, or a file that shrank while it was read
 
     uint16_t cols = far_read16(image_at(0x102)), rows = far_read16(image_at(0x104));
     // A smaller screen cannot show the fixed layout, and its row arithmetic wraps around (a list
     // view of last_row - 3 rows never ends); a larger one does not fit the window records.
-    if (cols < DRIVER_MIN_LAST_COL || rows < DRIVER_MIN_LAST_ROW || cols > DRIVER_MAX_LAST_CELL ||
-        rows > DRIVER_MAX_LAST_CELL)
+    if (cols < DRIVER_MIN_LAST_COL || rows < DRIVER_MIN_LAST_ROW || cols > DRIVER_MAX_LAST_COL ||
+        rows > DRIVER_MAX_LAST_ROW)
         return 0;
+    // Calls through entries that name no operation would do nothing: no screen, no keys, and
+    // a program waiting for ever.
+    if (!drvimg::entries_valid(image, uint32_t(length))) return 0;
     last_col = cols;
     last_row = rows;
     center_col = last_col >> 1;

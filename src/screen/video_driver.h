@@ -13,10 +13,12 @@ constexpr uint32_t DRIVER_MIN_LENGTH = 0x62;
 constexpr uint32_t DRIVER_MAX_LENGTH = 65263;
 constexpr int DRIVER_ENTRY_COUNT = 17;
 // The screen the driver reports must hold the fixed main screen (80 x 25 cells at least) and
-// fit the 8-bit corners of the window records.
+// fit the 8-bit corners of the window records. Beyond 30 rows the deepest nesting of windows
+// (the file selector with a message over it) would not fit the 30,000-byte window save area.
 constexpr uint16_t DRIVER_MIN_LAST_COL = 79;
 constexpr uint16_t DRIVER_MIN_LAST_ROW = 24;
-constexpr uint16_t DRIVER_MAX_LAST_CELL = 255;
+constexpr uint16_t DRIVER_MAX_LAST_COL = 255;
+constexpr uint16_t DRIVER_MAX_LAST_ROW = 29;
 
 struct VideoDriver {
     FarPtr block;                 // the allocated block: file length + 272 bytes
@@ -35,7 +37,8 @@ extern uint16_t last_col, last_row, center_col, center_row;
 extern const FarPtr IDLE_HOOK_ADDRESS;
 
 // 1 when the driver is loaded and wired, 0 on any failure (nothing is reported), a header whose
-// screen is smaller than 80 x 25 or larger than 256 x 256 cells among them.
+// screen is smaller than 80 x 25 or larger than 256 x 30 cells among them, and an image whose
+// entries do not point at the stubs of their operations (a driver that is not ours).
 uint16_t load_video_driver(const char* file_name);
 
 // Back to the unloaded state, for tests.

@@ -21,7 +21,7 @@
 namespace {
 
 TEST(CommandLoopTexts, AgreeWithIconv) {
-    ASSERT_EQ(COMMAND_LOOP_TEXT_COUNT, 10);
+    ASSERT_EQ(COMMAND_LOOP_TEXT_COUNT, 12);
     for (uint16_t i = 0; i < COMMAND_LOOP_TEXT_COUNT; ++i)
         EXPECT_EQ(std::string(COMMAND_LOOP_TEXTS[i].johab), utf8_to_johab(COMMAND_LOOP_TEXTS[i].utf8)) << i;
 }
@@ -230,8 +230,11 @@ TEST_F(CommandLoop, SaveWritesTheLibrary) {
 }
 
 TEST_F(CommandLoop, FailedSaveShowsTheErrorAndKeepsTheOldFile) {
-    std::vector<uint8_t> old(24604, 7);
+    std::vector<uint8_t> old(24604, 0);
+    old[0] = 1;
+    old[23044] = 'A';
     dir.write("VEKFONT.LIB", old);
+    load_font_library();
     fill_list(0, 2);
     dos_faults.write_budget = 10;
     EXPECT_FALSE(run("F2"));
@@ -245,11 +248,28 @@ TEST_F(CommandLoop, FailedSaveShowsTheErrorAndKeepsTheOldFile) {
     // A key closes the error and then the saving message; the loop goes on.
     reset_machine();
     start_app_screen();
+    load_font_library();
     dos_faults.write_budget = 10;
     EXPECT_FALSE(run("F2 Enter"));
     dos_faults.write_budget = -1;
     EXPECT_TRUE(window_top.is_null());
     EXPECT_EQ(dir.read("VEKFONT.LIB"), old);
+}
+
+// The first save over a library that was not read keeps it, and its message says where.
+TEST_F(CommandLoop, SaveOverAnUnreadLibrarySaysWhereItWasKept) {
+    std::vector<uint8_t> old(24605, 3);
+    dir.write("VEKFONT.LIB", old);
+    dir.write("VEKFONT.BAK", {1});
+    load_font_library();
+    fill_list(0, 1);
+    EXPECT_FALSE(run("F2"));
+    std::string text = " 이전 목록은 VEKFONT.B01 에 남겨 두었습니다. ";
+    uint16_t n = uint16_t(utf8_to_johab(text).size());
+    EXPECT_TRUE(shows_text(uint16_t(center_col + 1 - (n + 1) / 2), center_row, text, 1));
+    EXPECT_EQ(dir.read("VEKFONT.B01"), old);
+    EXPECT_EQ(dir.read("VEKFONT.BAK"), std::vector<uint8_t>{1});
+    EXPECT_EQ(dir.read("VEKFONT.LIB")[0], 1);
 }
 
 TEST_F(CommandLoop, EnterLoadsTheEntrysFont) {
@@ -400,6 +420,45 @@ TEST_F(CommandLoopDialogs, FontOutsideTheCurrentDirectoryIsRefused) {
     uint16_t n = uint16_t(utf8_to_johab(text).size());
     EXPECT_TRUE(shows_text(uint16_t(center_col + 1 - (n + 1) / 2), center_row, text, 1));
     EXPECT_EQ(font_list().count[1], 0);
+}
+
+// The font chosen is the font added: a file chosen in a subdirectory is refused even when the
+// current directory holds a file of the same name, which is neither loaded nor added.
+TEST_F(CommandLoopDialogs, SameNameInTheCurrentDirectoryIsNotTakenForTheChosenFont) {
+    std::filesystem::create_directory(dir.file("FONTS"));
+    copy_font("FIXED.ENG", "FONTS/OTHER.ENG");
+    copy_font("TERMBOLD.ENG", "OTHER.ENG");
+    std::vector<uint8_t> english_before(far_bytes(video_driver.english_font_buffer, 4096),
+                                        far_bytes(video_driver.english_font_buffer, 4096) + 4096);
+    EXPECT_FALSE(run("Tab Ins \"FONTS\\\\*.ENG\" Enter Enter"));
+    ASSERT_FALSE(window_top.is_null());
+    std::string text = "사용하실 자형은 '벡'이 들어있는 디렉토리에 있어야 합니다.";
+    uint16_t n = uint16_t(utf8_to_johab(text).size());
+    EXPECT_TRUE(shows_text(uint16_t(center_col + 1 - (n + 1) / 2), center_row, text, 1));
+    EXPECT_EQ(font_list().count[1], 0);
+    std::vector<uint8_t> english_after(far_bytes(video_driver.english_font_buffer, 4096),
+                                       far_bytes(video_driver.english_font_buffer, 4096) + 4096);
+    EXPECT_EQ(english_after, english_before);
+    // The same file chosen in the current directory is added.
+    reset_machine();
+    start_app_screen();
+    draw_main_screen();
+    EXPECT_FALSE(run("Tab Ins Enter Enter Enter"));
+    ASSERT_EQ(font_list().count[1], 1);
+    EXPECT_STREQ(font_list().names[1][0], "OTHER.ENG");
+}
+
+// F10 on a font that cannot be loaded for lack of memory says so, not "Invalid argument".
+TEST_F(CommandLoopDialogs, RenameWithoutMemoryForTheFontSaysSo) {
+    copy_font("BATANG.KOR", "F0.KOR");
+    fill_list(0, 1);
+    uint32_t free_bytes = far_largest_free();
+    ASSERT_GT(free_bytes, 29184u);
+    far_alloc(free_bytes - 20000);  // the 29,184-byte work buffer no longer fits
+    EXPECT_FALSE(run("F10"));
+    std::string text = std::strerror(ENOMEM);
+    uint16_t n = uint16_t(text.size());
+    EXPECT_TRUE(shows_text(uint16_t(center_col + 1 - (n + 1) / 2), center_row, text, 1)) << text;
 }
 
 TEST_F(CommandLoopDialogs, RenameRedrawsThePictureInTheEntrysFont) {

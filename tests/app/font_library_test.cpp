@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -36,6 +37,18 @@ std::vector<uint8_t> noisy_library(uint16_t korean, uint16_t english, unsigned s
 size_t picture_offset(int area, int slot) { return 4 + 11520 * size_t(area) + 192 * size_t(slot); }
 size_t name_offset(int area, int slot) { return 23044 + 780 * size_t(area) + 13 * size_t(slot); }
 
+// A library image with the slots past its counts emptied, as the program loads and saves it.
+std::vector<uint8_t> free_slots_cleared(std::vector<uint8_t> bytes) {
+    for (int area = 0; area < 2; ++area) {
+        int n = std::min(60, bytes[size_t(2 * area)] | bytes[size_t(2 * area + 1)] << 8);
+        for (int slot = n; slot < 60; ++slot) {
+            std::fill_n(bytes.begin() + long(picture_offset(area, slot)), 192, 0);
+            std::fill_n(bytes.begin() + long(name_offset(area, slot)), 13, 0);
+        }
+    }
+    return bytes;
+}
+
 class FontLibrary : public ::testing::Test {
 protected:
     void SetUp() override { reset_machine(); }
@@ -49,9 +62,11 @@ TEST_F(FontLibrary, StartsEmptyAndTheBlockSitsOutsideTheHeap) {
     EXPECT_EQ(entry_picture(1, 2).linear(), FONT_LIST_ADDRESS.linear() + picture_offset(1, 2));
 }
 
-TEST_F(FontLibrary, SaveThenLoadGivesTheSameBytesStaleSlotsIncluded) {
-    std::vector<uint8_t> image = noisy_library(3, 60, 1);
-    set_block(image);
+// The bytes behind a name's terminator in a used slot travel unchanged; the slots past the
+// counts are written as zeros whatever the block held there.
+TEST_F(FontLibrary, SaveThenLoadGivesTheSameBytesStaleTailsIncluded) {
+    std::vector<uint8_t> image = free_slots_cleared(noisy_library(3, 60, 1));
+    set_block(noisy_library(3, 60, 1));
     ASSERT_EQ(save_font_library(), 1);
     EXPECT_EQ(dir.read("VEKFONT.LIB"), image);
     EXPECT_FALSE(dos_exists("vekfont.$$$"));
@@ -72,7 +87,7 @@ TEST_F(FontLibrary, FileLayoutMatchesTheFormat) {
     std::strcpy(list.names[0][59], "LAST.KOR");
     std::strcpy(list.names[1][0], "FIRST.ENG");
     list.pictures[0][1][0] = 0xA5;
-    list.pictures[1][59][191] = 0x5A;
+    list.pictures[1][1][191] = 0x5A;
     ASSERT_EQ(save_font_library(), 1);
     std::vector<uint8_t> f = dir.read("VEKFONT.LIB");
     ASSERT_EQ(f.size(), LIB_SIZE);
@@ -83,7 +98,7 @@ TEST_F(FontLibrary, FileLayoutMatchesTheFormat) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&f[name_offset(0, 59)])), "LAST.KOR");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&f[name_offset(1, 0)])), "FIRST.ENG");
     EXPECT_EQ(f[picture_offset(0, 1)], 0xA5);
-    EXPECT_EQ(f[picture_offset(1, 59) + 191], 0x5A);
+    EXPECT_EQ(f[picture_offset(1, 1) + 191], 0x5A);
 }
 
 // Files that are not a library leave the lists as they are.
@@ -129,7 +144,8 @@ TEST_F(FontLibrary, CountsAboveSixtyAreRefused) {
         dir.write("vekfont.lib", file);
         std::memset(&font_list(), 0, LIB_SIZE);
         load_font_library();
-        EXPECT_EQ(block_bytes(), c.accepted ? file : std::vector<uint8_t>(LIB_SIZE, 0)) << c.korean << " " << c.english;
+        EXPECT_EQ(block_bytes(), c.accepted ? free_slots_cleared(file) : std::vector<uint8_t>(LIB_SIZE, 0))
+            << c.korean << " " << c.english;
     }
 }
 
@@ -157,7 +173,7 @@ TEST_F(FontLibrary, FailedSaveKeepsThePreviousLibrary) {
 // The host file keeps its spelling: a lower-case library is replaced, not joined by a second.
 TEST_F(FontLibrary, SaveReplacesTheLibraryUnderItsOwnName) {
     dir.write("vekfont.lib", noisy_library(1, 1, 12));
-    std::vector<uint8_t> image = noisy_library(4, 5, 13);
+    std::vector<uint8_t> image = free_slots_cleared(noisy_library(4, 5, 13));
     set_block(image);
     ASSERT_EQ(save_font_library(), 1);
     EXPECT_EQ(dir.read("vekfont.lib"), image);

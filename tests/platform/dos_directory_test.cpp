@@ -117,25 +117,41 @@ TEST_F(DosDirectory, HostNamesDifferingInCaseAreOneDosName) {
     dos_close(h);
 }
 
+// No path leads out of the mounted folder: ".." stops at its root and a link to a directory
+// outside is not there. A link to a file, wherever it points, is a file the user placed here:
+// it is listed, and deleting it removes the link, never the file it points at.
 TEST_F(DosDirectory, NothingOutsideTheMountedFolderIsReached) {
     TempDir outside;  // becomes the working directory: mount C: on the tree again
     outside.write("SECRET.KOR", std::vector<uint8_t>(5, 's'));
     mkdir(outside.file("OUT").c_str(), 0755);
+    outside.write("OUT/HIDDEN.KOR", std::vector<uint8_t>(5, 'h'));
     dos_mount(2, dir.path());
     symlink(outside.file("SECRET.KOR").c_str(), dir.file("LINK.KOR").c_str());
     symlink(outside.file("OUT").c_str(), dir.file("LINKDIR").c_str());
     symlink(dir.file("X.KOR").c_str(), dir.file("INSIDE.KOR").c_str());
+    symlink(dir.file("FONTS").c_str(), dir.file("FONTLINK").c_str());
 
     for (const char* pattern : {"..\\*.*", "C:\\..\\..\\*.*", "FONTS\\..\\..\\*.*", "C:/../*.*"})
-        EXPECT_EQ(search(pattern, DOS_ATTR_DIRECTORY), (Names{"AB.EN", "FONTS", "INSIDE.KOR", "README", "SUB", "X.KOR", "Y.KOR"}))
+        EXPECT_EQ(search(pattern, DOS_ATTR_DIRECTORY),
+                  (Names{"AB.EN", "FONTLINK", "FONTS", "INSIDE.KOR", "LINK.KOR", "README", "SUB", "X.KOR", "Y.KOR"}))
             << pattern;
     int error = 0;
     EXPECT_TRUE(search("LINKDIR\\*.*", DOS_ATTR_DIRECTORY, &error).empty());
     EXPECT_NE(error, 0);
-    EXPECT_FALSE(dos_delete("LINK.KOR"));
+    EXPECT_EQ(dos_open_read("LINKDIR\\HIDDEN.KOR"), DOS_NO_HANDLE);
+    EXPECT_EQ(dos_errno, EACCES);
+    EXPECT_EQ(search("FONTLINK\\*.KOR", 0), Names{"F.KOR"});  // a link to a directory inside
+
+    DosHandle h = dos_open_read("link.kor");
+    ASSERT_NE(h, DOS_NO_HANDLE);
+    EXPECT_EQ(dos_file_length(h), 5);
+    dos_close(h);
     EXPECT_FALSE(dos_delete("..\\SECRET.KOR"));
+    EXPECT_TRUE(dos_delete("LINK.KOR"));
     struct stat st;
+    EXPECT_NE(lstat(dir.file("LINK.KOR").c_str(), &st), 0);
     EXPECT_EQ(stat(outside.file("SECRET.KOR").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 5);
 }
 
 TEST_F(DosDirectory, CurrentDriveAndDirectory) {

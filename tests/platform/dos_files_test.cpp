@@ -53,6 +53,7 @@ TEST_F(DosFiles, NoPathLeadsOutsideTheMountedFolder) {
     EXPECT_TRUE(dos_exists("SUB\\INNER.TXT"));
     EXPECT_TRUE(dos_exists("sub/../top.txt"));
     EXPECT_TRUE(dos_exists("..\\..\\..\\top.txt"));  // '..' stops at the root of C:
+    EXPECT_TRUE(dos_exists("LONGER_THAN_DOS\\..\\top.txt"));  // a component that ".." takes away
     EXPECT_FALSE(dos_exists("..\\etc\\passwd"));
     EXPECT_TRUE(symlink("/etc", dir.file("etc").c_str()) == 0);
     EXPECT_EQ(dos_open_read("ETC\\PASSWD"), DOS_NO_HANDLE);

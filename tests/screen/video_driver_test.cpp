@@ -14,6 +14,14 @@ std::vector<uint8_t> driver_image() {
     return drvimg::build(s);
 }
 
+uint16_t get(const std::vector<uint8_t>& image, int slot) {
+    return uint16_t(image[0x16 + 2 * slot] | image[0x17 + 2 * slot] << 8);
+}
+
+void set(std::vector<uint8_t>& image, int slot, uint16_t offset) {
+    image[0x16 + 2 * slot] = uint8_t(offset), image[0x17 + 2 * slot] = uint8_t(offset >> 8);
+}
+
 }  // namespace
 
 class VideoDriverLoad : public ::testing::Test {
@@ -79,13 +87,11 @@ TEST_F(VideoDriverLoad, FailuresReturnZero) {
         dir.write("vekvideo.drv", std::vector<uint8_t>(length, 0));
         EXPECT_EQ(load_video_driver("vekvideo.drv"), 0) << length;
     }
-    for (size_t length : {size_t(98), size_t(65263)}) {
-        reset_machine();
-        std::vector<uint8_t> image(length, 0);
-        image[2] = 79, image[4] = 24;
-        dir.write("vekvideo.drv", image);
-        EXPECT_EQ(load_video_driver("vekvideo.drv"), 1) << length;
-    }
+    reset_machine();
+    std::vector<uint8_t> longest = driver_image();
+    longest.resize(65263, 0);
+    dir.write("vekvideo.drv", longest);
+    EXPECT_EQ(load_video_driver("vekvideo.drv"), 1);
     // Not enough memory for the image after the buffers.
     reset_machine();
     far_memory_reset(31616 + 4096 + 37696 + 100);
@@ -94,13 +100,14 @@ TEST_F(VideoDriverLoad, FailuresReturnZero) {
 }
 
 // A screen too small for the fixed main screen (whose list view of last_row - 3 rows would
-// never end below 4 rows) or too large for the windows' 8-bit corners is refused.
+// never end below 4 rows), too wide for the windows' 8-bit corners, or too tall for the file
+// selector's windows in the 30,000-byte save area is refused.
 TEST_F(VideoDriverLoad, ScreenOutsideTheLayoutIsRefused) {
     struct Case {
         uint16_t last_col, last_row, result;
     } cases[] = {
-        {79, 24, 1}, {79, 29, 1}, {255, 255, 1}, {78, 24, 0}, {79, 23, 0},
-        {79, 3, 0},  {0, 0, 0},   {256, 24, 0},  {79, 256, 0}, {79, 65535, 0},
+        {79, 24, 1}, {79, 29, 1},  {255, 29, 1},  {78, 24, 0},    {79, 23, 0},  {79, 3, 0},
+        {0, 0, 0},   {256, 24, 0}, {79, 30, 0},   {79, 39, 0},    {255, 255, 0}, {79, 65535, 0},
     };
     for (const Case& c : cases) {
         reset_machine();
@@ -110,4 +117,45 @@ TEST_F(VideoDriverLoad, ScreenOutsideTheLayoutIsRefused) {
         dir.write("vekvideo.drv", image);
         EXPECT_EQ(load_video_driver("vekvideo.drv"), c.result) << c.last_col << " x " << c.last_row;
     }
+}
+
+// A driver whose entries name no operation of ours (a header-only file, a zeroed or damaged
+// entry table, slots swapped, a driver made for another system) would leave the program
+// running with no screen and no keyboard: it is refused like a missing one.
+TEST_F(VideoDriverLoad, EntriesThatNameNoOperationAreRefused) {
+    struct Case {
+        const char* what;
+        void (*damage)(std::vector<uint8_t>&);
+    };
+    const Case cases[] = {
+        {"header only, 98 bytes", [](std::vector<uint8_t>& i) { i.resize(98); }},
+        {"header only, 99 bytes", [](std::vector<uint8_t>& i) { i.resize(99); }},
+        {"entry table zeroed", [](std::vector<uint8_t>& i) { std::fill(i.begin() + 0x16, i.begin() + 0x38, 0); }},
+        {"initialisation entry past the end", [](std::vector<uint8_t>& i) { set(i, 1, 0xFFF0); }},
+        {"initialisation entry below the image", [](std::vector<uint8_t>& i) { set(i, 1, 0x0080); }},
+        {"initialisation entry beside its stub", [](std::vector<uint8_t>& i) { set(i, 1, uint16_t(get(i, 1) + 1)); }},
+        {"slots 1 and 2 swapped", [](std::vector<uint8_t>& i) {
+             uint16_t a = get(i, 1), b = get(i, 2);
+             set(i, 1, b), set(i, 2, a);
+         }},
+        {"every entry at the restore stub", [](std::vector<uint8_t>& i) {
+             uint16_t restore = get(i, 2);
+             for (int slot = 0; slot < 17; ++slot) set(i, slot, restore);
+         }},
+        {"last stub cut short", [](std::vector<uint8_t>& i) { i.resize(i.size() - 3); }},
+        {"stub name changed", [](std::vector<uint8_t>& i) { i[get(i, 4) - 0x100 + 5] = 'x'; }},
+    };
+    for (const Case& c : cases) {
+        reset_machine();
+        std::vector<uint8_t> image = driver_image();
+        c.damage(image);
+        dir.write("vekvideo.drv", image);
+        EXPECT_EQ(load_video_driver("vekvideo.drv"), 0) << c.what;
+    }
+    // The never-called slots may hold anything.
+    reset_machine();
+    std::vector<uint8_t> image = driver_image();
+    set(image, 0, 0xFFFF), set(image, 8, 0), set(image, 9, 0x1234);
+    dir.write("vekvideo.drv", image);
+    EXPECT_EQ(load_video_driver("vekvideo.drv"), 1);
 }

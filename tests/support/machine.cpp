@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/command_loop.h"
+#include "app/font_library.h"
 #include "app/main_screen.h"
 #include "app/startup.h"
 #include "driver/driver.h"
@@ -79,6 +80,7 @@ void reset_machine() {
     main_screen_reset();
     command_loop_reset();
     file_selector_reset();
+    font_library_reset();
 }
 
 bool load_test_driver(uint8_t rows) {

@@ -1,10 +1,15 @@
 #include "support/run_program.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <signal.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -16,25 +21,42 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
+std::string temporary_file(const char* what) {
+    std::string tmpl = (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : "/tmp") + "/vekrun-" + what + ".XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    int fd = mkstemp(buf.data());
+    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    close(fd);
+    return buf.data();
+}
+
 }  // namespace
 
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& directory, const std::vector<std::string>& env) {
-    std::string exe = std::string(VEK_BIN_DIR) + "/" + program;
-    std::string out_path = directory + "/.stdout", err_path = directory + "/.stderr";
+                          const std::string& directory, const std::vector<std::string>& env,
+                          const RunOptions& options) {
+    std::string exe = options.executable.empty() ? std::string(VEK_BIN_DIR) + "/" + program : options.executable;
+    std::string out_path = temporary_file("out"), err_path = temporary_file("err");
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
+        setpgid(0, 0);
         if (chdir(directory.c_str()) != 0) _exit(127);
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = open(out_path.c_str(), O_WRONLY | O_TRUNC);
+        int err = open(err_path.c_str(), O_WRONLY | O_TRUNC);
         int in = open("/dev/null", O_RDONLY);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        for (const char* name : {"VEK_KEYS", "VEK_SCREEN", "VEK_TONES", "VEK_CONV_MEMORY", "VEK_DRIVES"})
+        for (const char* name : {"VEK_KEYS", "VEK_SCREEN", "VEK_TONES", "VEK_CONV_MEMORY", "VEK_DRIVES",
+                                 "VEK_SYSTEM_DIRS"})
             unsetenv(name);
         for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        if (options.file_size_limit >= 0) {
+            rlimit limit{rlim_t(options.file_size_limit), rlim_t(options.file_size_limit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         std::vector<char*> argv{const_cast<char*>(exe.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -42,9 +64,23 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    bool timed_out = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+    for (;;) {
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(-pid, SIGKILL);
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            timed_out = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     ProgramResult r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.status = timed_out ? -2 : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.signal = !timed_out && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     r.out = slurp(out_path);
     r.err = slurp(err_path);
     unlink(out_path.c_str());

@@ -1,0 +1,146 @@
+// cmake --install into a temporary prefix, then the installed launcher run as a user would:
+// headless in an empty directory and in one holding the user's fonts. Nothing but VEKFONT.LIB
+// appears there after F2, the user's files stay as they were, and the system files are the
+// prefix's own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "support/machine.h"
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> entries(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+class Installed : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        prefix_ = new TempDir;
+        std::string command = std::string("'") + VEK_CMAKE_COMMAND + "' --install '" + VEK_BUILD_DIR + "' --prefix '" +
+                              prefix_->path() + "' > '" + prefix_->path() + "/.install.log' 2>&1";
+        installed_ = std::system(command.c_str()) == 0;
+    }
+    static void TearDownTestSuite() {
+        delete prefix_;
+        prefix_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(installed_) << "cmake --install failed (see " << prefix_->path() << "/.install.log)"; }
+
+    static std::string launcher() { return prefix_->path() + "/bin/vekfont"; }
+    static ProgramResult launch(const std::string& dir, const std::vector<std::string>& args,
+                                const std::vector<std::string>& env) {
+        RunOptions o;
+        o.executable = launcher();
+        return run_program("", args, dir, env, o);
+    }
+
+    static TempDir* prefix_;
+    static bool installed_;
+};
+
+TempDir* Installed::prefix_ = nullptr;
+bool Installed::installed_ = false;
+
+TEST_F(Installed, LaysOutTheProgramItsToolsFontsAndDrivers) {
+    std::string p = prefix_->path();
+    for (const char* f : {"bin/vekfont", "bin/divovevo", "bin/fontgen", "libexec/vekfont/vekfont", "share/vekfont/fonts/VEK.KOR",
+                          "share/vekfont/fonts/VEK.ENG", "share/vekfont/fonts/VEK.LIN", "share/vekfont/fonts/VEK.GRF",
+                          "share/vekfont/fonts/GULIM.KOR", "share/vekfont/drivers/window/VEKVIDEO.DRV",
+                          "share/vekfont/drivers/terminal/VEKVIDEO.DRV", "share/vekfont/drivers/headless/VEKVIDEO.DRV",
+                          "share/doc/vekfont/LICENSE"})
+        EXPECT_TRUE(fs::exists(p + "/" + f)) << f;
+}
+
+TEST_F(Installed, HelpSaysWhatIsWhereAndStartsNothing) {
+    TempDir dir;
+    ProgramResult r = launch(dir.path(), {"--help"}, {});
+    EXPECT_EQ(r.status, 0);
+    for (const char* text : {"usage: vekfont", "drive C:", "VEKFONT.LIB", "does not save", "window", "terminal", "headless",
+                             "VEK_KEYS", "VEK_DRIVES"})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text;
+    EXPECT_EQ(r.out.find("VEK Doza"), std::string::npos);
+    EXPECT_TRUE(entries(dir.path()).empty());
+    r = launch(dir.path(), {"--frobnicate"}, {});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("unknown option"), std::string::npos);
+}
+
+TEST_F(Installed, AnEmptyDirectoryGetsOnlyTheLibrary) {
+    TempDir dir;
+    ProgramResult r = launch(dir.path(), {"--backend", "headless"}, {"VEK_KEYS=F2 Alt-X y"});
+    EXPECT_EQ(r.status, 10) << r.out << r.err;
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"VEKFONT.LIB"});
+    // The directory may also be given; without a display or a terminal the launcher says it
+    // runs headless.
+    TempDir other;
+    fs::remove(dir.file("VEKFONT.LIB"));
+    r = launch(other.path(), {dir.path()}, {"VEK_KEYS=F2 Alt-X y", "DISPLAY=", "WAYLAND_DISPLAY="});
+    EXPECT_EQ(r.status, 10) << r.out << r.err;
+    EXPECT_NE(r.err.find("headless"), std::string::npos) << r.err;
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"VEKFONT.LIB"});
+    EXPECT_TRUE(entries(other.path()).empty());
+}
+
+TEST_F(Installed, TheUsersFontsStayAndTheFontAddedIsTheirs) {
+    TempDir dir;
+    fs::copy_file(prefix_->path() + "/share/vekfont/fonts/GULIM.KOR", dir.file("mine.kor"));
+    fs::copy_file(prefix_->path() + "/share/vekfont/fonts/TERMBOLD.ENG", dir.file("Vek.Eng"));
+    std::vector<uint8_t> mine = dir.read("mine.kor"), eng = dir.read("Vek.Eng");
+    std::set<std::string> before = entries(dir.path());
+    ProgramResult r = launch(dir.path(), {"--backend", "headless"}, {"VEK_KEYS=Ins Enter Enter g k s Enter F2 Alt-X y"});
+    EXPECT_EQ(r.status, 10) << r.out << r.err;
+    before.insert("VEKFONT.LIB");
+    EXPECT_EQ(entries(dir.path()), before);
+    EXPECT_EQ(dir.read("mine.kor"), mine);
+    EXPECT_EQ(dir.read("Vek.Eng"), eng);
+    std::vector<uint8_t> lib = dir.read("VEKFONT.LIB");
+    ASSERT_EQ(lib.size(), 24604u);
+    EXPECT_EQ(lib[0], 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&lib[23044]), "MINE.KOR");
+}
+
+// Another geometry gets a driver of its own outside the directory, gone after the run.
+TEST_F(Installed, OtherGeometryLeavesNoDriverBehind) {
+    TempDir dir, tmp;
+    ProgramResult r = launch(dir.path(), {"--backend", "headless", "--rows", "30"},
+                             {"VEK_KEYS=F2 Alt-X y", "TMPDIR=" + tmp.path()});
+    EXPECT_EQ(r.status, 10) << r.out << r.err;
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"VEKFONT.LIB"});
+    EXPECT_TRUE(entries(tmp.path()).empty());
+}
+
+// A driver of the directory's own wins over the launcher's, which says so; one that is not
+// ours then ends the start like a missing driver.
+TEST_F(Installed, TheDirectorysOwnDriverWinsAndIsNamed) {
+    TempDir dir;
+    dir.write("vekvideo.drv", std::vector<uint8_t>(98, 0));
+    ProgramResult r = launch(dir.path(), {"--backend", "headless"}, {"VEK_KEYS=Alt-X y"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("own vekvideo.drv"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Error in Loading 'VEKVIDEO.DRV'."), std::string::npos) << r.out;
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"vekvideo.drv"});
+}
+
+// The system files come from the prefix: without its VEK.LIN the start stops at that file.
+TEST_F(Installed, TheSystemFilesAreThePrefixs) {
+    TempDir dir;
+    std::string lin = prefix_->path() + "/share/vekfont/fonts/VEK.LIN";
+    fs::rename(lin, lin + ".away");
+    ProgramResult r = launch(dir.path(), {"--backend", "headless"}, {"VEK_KEYS=Alt-X y"});
+    fs::rename(lin + ".away", lin);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Error In Reading 'VEK.LIN'."), std::string::npos) << r.out;
+    EXPECT_TRUE(entries(dir.path()).empty());
+}
+
+}  // namespace
