@@ -34,18 +34,21 @@ const std::map<std::string, std::set<std::string>> ALLOWED = {
     {"app", {"files", "hangul", "symbols", "fonts", "screen", "keyboard", "platform"}},
 };
 
-// The one file of the program allowed to include the driver's headers.
+// The one file of the program allowed to call into the driver, and the driver's image format,
+// which the loader reads as the file format it is.
 const std::string DRIVER_CALL_FILE = "screen/driver_calls.cpp";
+const std::string DRIVER_IMAGE_FORMAT = "driver/image_format.h";
 
 struct Include {
     std::string file;    // relative to src/
     int line;
     std::string folder;  // the top folder of the included header
+    std::string header;  // the included path
 };
 
 std::vector<Include> program_includes(const fs::path& src) {
     std::vector<Include> found;
-    const std::regex quoted(R"(^\s*#\s*include\s*"([a-z_]+)/[^"]+")");
+    const std::regex quoted(R"re(^\s*#\s*include\s*"(([a-z_]+)/[^"]+)")re");
     for (const auto& entry : fs::recursive_directory_iterator(src)) {
         if (!entry.is_regular_file()) continue;
         const std::string ext = entry.path().extension().string();
@@ -55,7 +58,7 @@ std::vector<Include> program_includes(const fs::path& src) {
         for (int line = 1; std::getline(in, text); ++line) {
             std::smatch m;
             if (std::regex_search(text, m, quoted))
-                found.push_back({fs::relative(entry.path(), src).generic_string(), line, m[1]});
+                found.push_back({fs::relative(entry.path(), src).generic_string(), line, m[2], m[1]});
         }
     }
     return found;
@@ -77,7 +80,7 @@ TEST(Layering, EveryIncludeFollowsTheLayerTable) {
         EXPECT_TRUE(rule->second.count(inc.folder))
             << "src/" << inc.file << ":" << inc.line << " includes " << inc.folder << "/, which src/" << from
             << " may not use";
-        if (from != "driver" && inc.folder == "driver") {
+        if (from != "driver" && inc.folder == "driver" && inc.header != DRIVER_IMAGE_FORMAT) {
             EXPECT_EQ(inc.file, DRIVER_CALL_FILE) << "src/" << inc.file << ":" << inc.line
                                                   << " reaches the driver outside its entry-table call";
         }
