@@ -9,6 +9,7 @@ struct ProgramResult {
     int status = -1;     // exit status, or -1 when it did not exit normally
     std::string out;     // standard output
     std::string err;     // standard error
+    long max_rss_kb = 0; // the process's peak resident memory
 };
 
 // program is a name in VEK_BIN_DIR ("vekfont", "divovevo"); env entries are NAME=VALUE.
