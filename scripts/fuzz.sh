@@ -15,7 +15,10 @@ out="$root/build/fuzz"
 
 cmake -S "$root" -B "$out" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEK_SANITIZE=ON -DVEK_FUZZ=ON -DVEK_TESTS=OFF >/dev/null
-cmake --build "$out" -j"$(nproc)" --target fuzz_targets
+if ! cmake --build "$out" -j"$(nproc)" --target fuzz_targets >"$out/build.log" 2>&1; then
+  tail -n 40 "$out/build.log"
+  exit 1
+fi
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

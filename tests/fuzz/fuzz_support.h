@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// For a target's own oracle code: libFuzzer's coverage is to come from the program under test,
+// and the oracle's loops would only slow every run down.
+#define FUZZ_ORACLE __attribute__((no_sanitize("coverage")))
+
 class FuzzInput {
 public:
     FuzzInput(const uint8_t* data, size_t size) : data_(data), size_(size) {}
