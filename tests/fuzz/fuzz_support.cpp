@@ -10,6 +10,7 @@
 #include "driver/headless.h"
 #include "driver/key_script.h"
 #include "platform/bios.h"
+#include "platform/speaker.h"
 
 namespace {
 
@@ -86,6 +87,15 @@ void feed_next_key() {
     }
 }
 
+// Serves the keys also where no back end has taken the keyboard (a driver image whose
+// initialisation opens no screen): the program then still gets its keys, and a run ends.
+// It is the speaker too, silent and at once, for the same case.
+struct FeedSource : BiosInputSource, SpeakerSink {
+    void wait_for_input() override { feed_next_key(); }
+    void play_tone(uint16_t, uint16_t) override {}
+};
+FeedSource feed_source;
+
 }  // namespace
 
 std::string FuzzInput::bytes(size_t n) {
@@ -157,6 +167,8 @@ void fuzz_feed_keys(FuzzInput* input, size_t max_keys) {
     feed_count = 0;
     headless_set_script("");
     headless_set_script_end(feed_next_key);
+    bios_set_input_source(&feed_source);
+    speaker_set_sink(&feed_source);
 }
 
 size_t fuzz_keys_fed() { return feed_count; }

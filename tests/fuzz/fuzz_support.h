@@ -56,8 +56,9 @@ std::string fuzz_keys(const std::string& script);
 
 // Thrown out of the program when its keys are used up.
 struct FuzzKeysEnded {};
-// From now on the headless back end hands the program the keys of input, at most max_keys of
-// them, and then throws FuzzKeysEnded. The input must outlive the run.
+// From now on the headless back end (and the BIOS itself while no back end is open) hands the
+// program the keys of input, at most max_keys of them, and then throws FuzzKeysEnded. The
+// input must outlive the run.
 void fuzz_feed_keys(FuzzInput* input, size_t max_keys);
 // Keys handed out so far by the current feed.
 size_t fuzz_keys_fed();
