@@ -111,7 +111,17 @@ void fuzz_check(bool ok, const char* what) {
     std::abort();
 }
 
-const std::string& fuzz_work_directory() {
+const std::string& fuzz_work_directory(int* argc, char*** argv) {
+    static std::vector<std::string> absolute;
+    if (argc && argv && absolute.empty()) {
+        absolute.reserve(size_t(*argc));
+        for (int i = 1; i < *argc; ++i) {
+            std::string arg = (*argv)[i];
+            if (arg.empty() || arg[0] == '-' || arg[0] == '/') continue;
+            absolute.push_back(fs::absolute(arg).string());
+            (*argv)[i] = absolute.back().data();
+        }
+    }
     static WorkDirectory dir;
     return dir.path;
 }

@@ -37,8 +37,10 @@ private:
 void fuzz_check(bool ok, const char* what);
 
 // A fresh directory, on tmpfs where there is one, made the working directory for the life of
-// the process and removed at its end. Returns its path.
-const std::string& fuzz_work_directory();
+// the process and removed at its end; first the file and directory arguments of the command
+// line (corpus, inputs to run again) are made absolute, so that they still name what they
+// named. Returns its path; later calls only return it.
+const std::string& fuzz_work_directory(int* argc = nullptr, char*** argv = nullptr);
 void fuzz_write_file(const std::string& path, const std::string& bytes);
 std::string fuzz_read_file(const std::string& path);
 

@@ -36,11 +36,11 @@ std::vector<uint8_t> block() {
 
 // Seeds: an empty library, a full one, counts just past the limit, a library with edits and a
 // short one.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz_write_seeds_if_asked({library(0, 0, 0), library(60, 60, 0x41), library(61, 0, 0x42),
                                library(3, 59, 0x43) + std::string("\x02\x00\x03\x3b\x00\x01\x01\x00", 8),
                                library(1, 1, 0).substr(0, FONT_LIBRARY_SIZE - 1)});
-    fuzz_work_directory();
+    fuzz_work_directory(argc, argv);
     return 0;
 }
 

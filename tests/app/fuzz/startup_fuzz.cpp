@@ -68,7 +68,7 @@ std::string seed(const std::vector<uint8_t>& image, const std::string& keys) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     std::vector<uint8_t> good = drvimg::build(drvimg::Settings{});
     drvimg::Settings thirty;
     thirty.rows = 30;
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_write_seeds_if_asked({seed(good, "Alt-X y"), seed(drvimg::build(thirty), "Down Ins Enter Esc Esc Alt-X y"),
                                seed(std::vector<uint8_t>(good.begin(), good.begin() + 99), "Alt-X y"),
                                seed(swapped, "Alt-X y"), seed(good, "F10 m f s Enter F2 Alt-X y")});
-    fuzz_work_directory();
+    fuzz_work_directory(argc, argv);
     for (const char* f : FONTS) fs::copy_file(std::string(VEK_HOME_DIR) + "/" + f, f);
     // The banners go to standard output, which libFuzzer does not need.
     if (!std::freopen("/dev/null", "w", stdout)) std::abort();

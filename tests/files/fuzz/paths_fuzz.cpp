@@ -82,9 +82,9 @@ void check_extension_list() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz_write_seeds_if_asked(seeds());
-    fuzz_work_directory();
+    fuzz_work_directory(argc, argv);
     make_tree();
     return 0;
 }

@@ -105,10 +105,10 @@ constexpr size_t FORM_LENGTHS[4] = {12800, 11520, 15584, 29184};
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz_write_seeds_if_asked({seed(0, 0, 1, 12800), seed(1, 0, 2, 11520), seed(2, 0, 3, 15584), seed(3, 0, 4, 29184),
                                seed(0, 1, 5, 300), seed(3, 2, 6, 29184), seed(4, 0, 7, 12801)});
-    fuzz_work_directory();
+    fuzz_work_directory(argc, argv);
     return 0;
 }
 

@@ -59,11 +59,11 @@ std::string seed(uint8_t choice, uint8_t faults, size_t n) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz_write_seeds_if_asked({seed(0, 0, 4096), seed(4, 0, 2048), seed(1, 0, 320), seed(2, 0, 37664),
                                seed(12, 0, 2049), seed(13, 0, 319), seed(14, 0, 37696), seed(0, 3, 4096),
                                seed(2, 200, 37664)});
-    fuzz_work_directory();
+    fuzz_work_directory(argc, argv);
     return 0;
 }
 

@@ -77,7 +77,7 @@ std::string seed(uint8_t memory, const std::vector<uint8_t>& image, const std::s
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     drvimg::Settings thirty;
     thirty.rows = 30;
     std::vector<uint8_t> good = drvimg::build(drvimg::Settings{});
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (const auto& op : args) ops += std::string(reinterpret_cast<const char*>(op), 11);
     fuzz_write_seeds_if_asked({seed(0, good, ops), seed(0, drvimg::build(thirty), ops), seed(0, header_only, ops),
                                seed(70, good, ops), seed(1, good, "")});
-    fuzz_work_directory();
+    fuzz_work_directory(argc, argv);
     return 0;
 }
 
