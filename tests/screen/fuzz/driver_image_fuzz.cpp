@@ -25,6 +25,9 @@ namespace {
 
 struct KeysNotExpected {};
 
+// The window records hold 8-bit corners.
+constexpr uint16_t LARGEST_LAST_CELL = 255;
+
 // Our settings name the back end; any other than headless would take this process's terminal
 // or open a window.
 std::string headless_only(std::string image) {
@@ -110,8 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (loaded != 1) return 0;
 
     fuzz_check(image.size() >= DRIVER_MIN_LENGTH && image.size() <= DRIVER_MAX_LENGTH, "a length the loader takes");
-    fuzz_check(last_col >= DRIVER_MIN_LAST_COL && last_col <= DRIVER_MAX_LAST_CELL, "columns the program can use");
-    fuzz_check(last_row >= DRIVER_MIN_LAST_ROW && last_row <= DRIVER_MAX_LAST_CELL, "rows the program can use");
+    fuzz_check(last_col >= DRIVER_MIN_LAST_COL && last_col <= LARGEST_LAST_CELL, "columns the program can use");
+    fuzz_check(last_row >= DRIVER_MIN_LAST_ROW && last_row <= LARGEST_LAST_CELL, "rows the program can use");
     fuzz_check(center_col == last_col / 2 && center_row == last_row / 2, "the centre");
     const VideoDriver& d = video_driver;
     fuzz_check(!d.hangul_glyph_table.is_null() && !d.english_font_buffer.is_null() && !d.symbol_font_buffer.is_null(),
