@@ -5,7 +5,7 @@
 set -euo pipefail
 run_packages=(cmake g++ make pkg-config libpng-dev zlib1g-dev libsdl2-dev
               unifont psf-unifont xfonts-baekmuk console-setup-linux)
-test_packages=(libgtest-dev xvfb xdotool tmux clang strace)
+test_packages=(libgtest-dev xvfb xdotool tmux clang libclang-rt-dev strace)
 case "${1:-test}" in
     run) packages=("${run_packages[@]}") ;;
     test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;

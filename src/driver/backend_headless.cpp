@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -28,18 +29,20 @@ HeadlessConfig& config() {
     return c;
 }
 
-// The script VEK_KEYS stands for: the file it names, or else its own text.
-std::string script_from_environment() {
+// The script VEK_KEYS stands for, read as a stream: the file it names, or else its own text.
+// Every token is checked before the first key is pressed (a bad one ends the program with
+// status 2 before it starts); the file is then read a second time, step by step.
+std::unique_ptr<std::istream> script_from_environment() {
     const char* value = std::getenv("VEK_KEYS");
-    if (!value) return "";
+    if (!value) return std::make_unique<std::istringstream>("");
     struct stat st;
-    if (stat(value, &st) == 0 && S_ISREG(st.st_mode)) {
-        std::ifstream in(value, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    return value;
+    if (stat(value, &st) == 0 && S_ISREG(st.st_mode)) return std::make_unique<std::ifstream>(value, std::ios::binary);
+    return std::make_unique<std::istringstream>(value);
+}
+
+void refuse_script(const std::string& error) {
+    std::fprintf(stderr, "vekvideo: %s\n", error.c_str());
+    std::exit(2);
 }
 
 }  // namespace
@@ -48,11 +51,12 @@ class HeadlessBackend final : public DriverBackend, public BiosInputSource, publ
 public:
     void open(Framebuffer& fb) override {
         fb_ = &fb;
-        std::string text = config().script_text ? *config().script_text : script_from_environment();
         std::string error;
-        if (!parse_key_script(text, &steps_, &error)) {
-            std::fprintf(stderr, "vekvideo: %s\n", error.c_str());
-            std::exit(2);
+        if (config().script_text) {
+            if (!load(*config().script_text, &error)) refuse_script(error);
+        } else {
+            if (!check_key_script(*script_from_environment(), &error)) refuse_script(error);
+            start(script_from_environment());
         }
         bios_set_input_source(this);
         speaker_set_sink(this);
@@ -60,10 +64,9 @@ public:
     }
 
     bool load(const std::string& text, std::string* error) {
-        std::vector<ScriptStep> steps;
-        if (!parse_key_script(text, &steps, error)) return false;
-        steps_ = std::move(steps);
-        next_ = 0;
+        std::istringstream check(text);
+        if (!check_key_script(check, error)) return false;
+        start(std::make_unique<std::istringstream>(text));
         return true;
     }
 
@@ -77,14 +80,23 @@ public:
     ~HeadlessBackend() override { close(); }
 
     void wait_for_input() override {
-        while (next_ < steps_.size() && steps_[next_].kind == ScriptStep::Kind::snap) snap(steps_[next_++].file);
-        if (next_ < steps_.size()) {
-            const ScriptStep& s = steps_[next_++];
-            bios_set_shift_flags(s.flags);
-            bios_key_push(s.word);
-            return;
+        ScriptStep s;
+        std::string error;
+        for (;;) {
+            switch (reader_ ? reader_->next(&s, &error) : KeyScriptReader::Result::end) {
+                case KeyScriptReader::Result::step:
+                    if (s.kind == ScriptStep::Kind::snap) {
+                        snap(s.file);
+                        continue;
+                    }
+                    bios_set_shift_flags(s.flags);
+                    bios_key_push(s.word);
+                    return;
+                case KeyScriptReader::Result::end: script_ended(); return;
+                // Only when the file changed after it was checked.
+                case KeyScriptReader::Result::error: refuse_script(error); return;
+            }
         }
-        script_ended();
     }
 
     void play_tone(uint16_t frequency_hz, uint16_t duration_ms) override {
@@ -95,6 +107,12 @@ public:
     }
 
 private:
+    void start(std::unique_ptr<std::istream> stream) {
+        reader_.reset();
+        stream_ = std::move(stream);
+        reader_ = std::make_unique<KeyScriptReader>(*stream_);
+    }
+
     void snap(const std::string& file) {
         std::string error;
         if (fb_ && !write_screen_png(*fb_, file, &error)) std::fprintf(stderr, "vekvideo: %s\n", error.c_str());
@@ -112,16 +130,16 @@ private:
     }
 
     Framebuffer* fb_ = nullptr;
-    std::vector<ScriptStep> steps_;
-    size_t next_ = 0;
+    std::unique_ptr<std::istream> stream_;
+    std::unique_ptr<KeyScriptReader> reader_;
 };
 
 bool headless_set_script(const std::string& text, std::string* error) {
     config().script_text = text;
     std::string ignored;
     if (HeadlessBackend* b = config().open_backend) return b->load(text, error ? error : &ignored);
-    std::vector<ScriptStep> steps;
-    return parse_key_script(text, &steps, error ? error : &ignored);
+    std::istringstream check(text);
+    return check_key_script(check, error ? error : &ignored);
 }
 void headless_set_script_end(std::function<void()> on_end) { config().on_end = std::move(on_end); }
 

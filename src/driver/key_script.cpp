@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <sstream>
 #include <strings.h>
 
 #include "platform/bios.h"
@@ -88,67 +89,125 @@ bool parse_key_token(const std::string& token, ScriptStep* step) {
     return pc_key_word(key, flags, &step->word);
 }
 
-bool parse_key_script(const std::string& text, std::vector<ScriptStep>* steps, std::string* error) {
-    size_t i = 0;
-    int line = 1;
-    auto fail = [&](const std::string& what) {
-        *error = "key script line " + std::to_string(line) + ": " + what;
-        return false;
-    };
-    while (i < text.size()) {
-        char c = text[i];
-        if (c == '\n') {
-            ++line, ++i;
+KeyScriptReader::Result KeyScriptReader::fail(const std::string& what, std::string* error) {
+    failed_ = "key script line " + std::to_string(line_) + ": " + what;
+    *error = failed_;
+    return Result::error;
+}
+
+// The next character of a quoted text as a key step; Result::end when the text is closed. A
+// text not closed on its line is "unterminated" whatever it holds; otherwise the first
+// character no key types is named once the text is closed.
+KeyScriptReader::Result KeyScriptReader::quoted_char(ScriptStep* step, std::string* error) {
+    std::string bad;
+    for (;;) {
+        int c = get();
+        if (c == '\\' && peek() != std::char_traits<char>::eof()) c = get();
+        else if (c == '"') {
+            in_quote_ = false;
+            if (!bad.empty()) return fail("no key types the character '" + bad + "' in quoted text", error);
+            return Result::end;
+        }
+        if (c == std::char_traits<char>::eof() || c == '\n') return fail("unterminated quoted text", error);
+        if (!bad.empty()) continue;
+        char t = char(c);
+        PcKey key;
+        bool shift = false;
+        if (!pc_key_for_char(t, &key, &shift)) {
+            bad = std::string(1, t);
             continue;
         }
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            ++i;
+        *step = ScriptStep{};
+        step->token = std::string(1, t);
+        step->flags = uint8_t(SHIFT_FLAG_NUM_LOCK | (shift ? SHIFT_FLAG_LEFT_SHIFT : 0));
+        pc_key_word(key, step->flags, &step->word);
+        return Result::step;
+    }
+}
+
+KeyScriptReader::Result KeyScriptReader::token(ScriptStep* step, std::string* error) {
+    std::string text;
+    bool too_long = false;
+    for (int c = peek(); c != std::char_traits<char>::eof() && !std::isspace(c); c = peek()) {
+        get();
+        if (text.size() < KEY_SCRIPT_TOKEN_MAX) text += char(c);
+        else too_long = true;
+    }
+    if (too_long) return fail("a token of more than " + std::to_string(KEY_SCRIPT_TOKEN_MAX) + " characters: '" +
+                                  text.substr(0, 40) + "...'",
+                              error);
+    *step = ScriptStep{};
+    if (text.rfind("snap:", 0) == 0) {
+        if (text.size() == 5) return fail("snap: needs a file name", error);
+        step->kind = ScriptStep::Kind::snap;
+        step->file = text.substr(5);
+        step->token = text;
+        return Result::step;
+    }
+    if (!parse_key_token(text, step)) return fail("unknown key '" + text + "'", error);
+    return Result::step;
+}
+
+KeyScriptReader::Result KeyScriptReader::next(ScriptStep* step, std::string* error) {
+    if (!failed_.empty()) {
+        *error = failed_;
+        return Result::error;
+    }
+    for (;;) {
+        if (in_quote_) {
+            Result r = quoted_char(step, error);
+            if (r != Result::end) return r;
+            continue;
+        }
+        int c = peek();
+        if (c == std::char_traits<char>::eof()) return Result::end;
+        if (c == '\n') {
+            get();
+            ++line_;
+            line_blank_ = true;
+            continue;
+        }
+        if (std::isspace(c)) {
+            get();
+            if (c != ' ' && c != '\t' && c != '\r') line_blank_ = false;
             continue;
         }
         // A comment: '#' where a line's first token starts.
-        size_t line_start = text.rfind('\n', i);
-        line_start = line_start == std::string::npos ? 0 : line_start + 1;
-        if (c == '#' && text.find_first_not_of(" \t\r", line_start) == i) {
-            while (i < text.size() && text[i] != '\n') ++i;
+        if (c == '#' && line_blank_) {
+            while (peek() != std::char_traits<char>::eof() && peek() != '\n') get();
             continue;
         }
+        line_blank_ = false;
         if (c == '"') {
-            size_t j = i + 1;
-            std::string typed;
-            while (j < text.size() && text[j] != '"') {
-                if (text[j] == '\\' && j + 1 < text.size()) ++j;
-                if (text[j] == '\n') return fail("unterminated quoted text");
-                typed += text[j++];
-            }
-            if (j >= text.size()) return fail("unterminated quoted text");
-            for (char t : typed) {
-                PcKey key;
-                bool shift = false;
-                ScriptStep s;
-                s.token = std::string(1, t);
-                if (!pc_key_for_char(t, &key, &shift))
-                    return fail("no key types the character '" + std::string(1, t) + "' in quoted text");
-                s.flags = uint8_t(SHIFT_FLAG_NUM_LOCK | (shift ? SHIFT_FLAG_LEFT_SHIFT : 0));
-                pc_key_word(key, s.flags, &s.word);
-                steps->push_back(s);
-            }
-            i = j + 1;
+            get();
+            in_quote_ = true;
             continue;
         }
-        size_t j = i;
-        while (j < text.size() && !std::isspace(static_cast<unsigned char>(text[j]))) ++j;
-        std::string token = text.substr(i, j - i);
-        i = j;
-        ScriptStep s;
-        if (token.rfind("snap:", 0) == 0) {
-            if (token.size() == 5) return fail("snap: needs a file name");
-            s.kind = ScriptStep::Kind::snap;
-            s.file = token.substr(5);
-            s.token = token;
-        } else if (!parse_key_token(token, &s)) {
-            return fail("unknown key '" + token + "'");
-        }
-        steps->push_back(s);
+        return token(step, error);
     }
-    return true;
+}
+
+bool parse_key_script(const std::string& text, std::vector<ScriptStep>* steps, std::string* error) {
+    std::istringstream in(text);
+    KeyScriptReader reader(in);
+    ScriptStep step;
+    for (;;) {
+        switch (reader.next(&step, error)) {
+            case KeyScriptReader::Result::step: steps->push_back(step); break;
+            case KeyScriptReader::Result::end: return true;
+            case KeyScriptReader::Result::error: return false;
+        }
+    }
+}
+
+bool check_key_script(std::istream& in, std::string* error) {
+    KeyScriptReader reader(in);
+    ScriptStep step;
+    for (;;) {
+        switch (reader.next(&step, error)) {
+            case KeyScriptReader::Result::step: break;
+            case KeyScriptReader::Result::end: return true;
+            case KeyScriptReader::Result::error: return false;
+        }
+    }
 }

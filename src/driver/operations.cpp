@@ -1,5 +1,6 @@
 #include "driver/operations.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -11,11 +12,13 @@ constexpr int UNDERLINE_FIRST_ROW = 14;
 // Shadows are a half-tone, visible on light and dark cells alike.
 constexpr uint8_t SHADOW_EVEN = 0xAA, SHADOW_ODD = 0x55;
 
+// The cells of the rectangle that lie on the screen. The corners are clipped first: a call
+// may name corners up to 65,535, and visiting every cell of such a rectangle took seconds.
 template <class F>
 void for_cells(DrawContext& c, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, F f) {
-    for (int y = y1; y <= int(y2); ++y)
-        for (int x = x1; x <= int(x2); ++x)
-            if (c.fb.contains(x, y)) f(x, y);
+    int last_x = std::min(int(x2), c.fb.columns() - 1), last_y = std::min(int(y2), c.fb.rows() - 1);
+    for (int y = y1; y <= last_y; ++y)
+        for (int x = x1; x <= last_x; ++x) f(x, y);
 }
 
 void put_cell(DrawContext& c, int col, int row, const uint8_t rows[16]) {

@@ -57,16 +57,18 @@ void start_edit(const char* prompt, const char* text, LineKinds kinds) {
     uint16_t len = uint16_t(strnlen(text, LINE_LAST));
     std::memcpy(line_buf, text, len);
     if (kinds == LineKinds::two_byte) {
-        for (uint16_t p = 0; p < LINE_SIZE;) {
-            if (line_buf[p] >= 0x80 && p < LINE_LAST) {
+        for (uint16_t p = 0; p < len;) {
+            if (line_buf[p] < 0x80) {
+                p = uint16_t(p + 1);
+            } else if (p + 1 < len) {
                 line_kind[p] = KIND_FIRST;
                 line_kind[p + 1] = KIND_SECOND;
                 p = uint16_t(p + 2);
             } else {
-                // A first byte on the last position has no second byte: it becomes a space.
-                if (line_buf[p] >= 0x80) line_buf[p] = ' ';
-                line_kind[p] = KIND_SINGLE;
-                p = uint16_t(p + 1);
+                // A first byte that ends the text has no second byte: the half character is
+                // dropped, so the cursor behind the text never rests on a second byte.
+                line_buf[p] = ' ';
+                len = p;
             }
         }
     }

@@ -1,11 +1,11 @@
 // The three-set automaton: initials, vowels and finals each have keys of their own, so a final
-// never moves to the next syllable. The key comes straight from the BIOS keyboard buffer, which
-// lets it tell the numeric keypad's digits from the main row's.
+// never moves to the next syllable. Its keys come through get_key like every other key, so a
+// macro records and replays them; the key word's scan code tells the numeric keypad's digits
+// from the main row's, and a replayed key word keeps its scan code.
 #include "hangul/hangul_input.h"
 #include "hangul/jamo_tables.h"
 #include "keyboard/input_mode.h"
 #include "keyboard/keys.h"
-#include "platform/bios.h"
 
 #include <cstddef>
 
@@ -194,10 +194,8 @@ void three_set_step() {
         input_state = COMPOSE_BEGIN;
     } else {
         if (input_state == COMPOSE_BEGIN) input_state = COMPOSE_CONTINUE;
-        // Straight from the BIOS, not through get_key: the scan code tells the keypad apart.
-        uint16_t word = bios_key_read();
-        bool from_keypad = keypad_key(word);
-        set_current_key(word);
+        get_key();
+        bool from_keypad = keypad_key(raw_key);
         uint16_t shift = shift_pressed(), j = 0;
         if (key_code == KEY_BACKSPACE) {
             backspace(r);

@@ -41,11 +41,6 @@ void apply_key_word(uint16_t word) {
 
 }  // namespace
 
-void set_current_key(uint16_t word) {
-    apply_key_word(word);
-    macro_note_keyboard_key();
-}
-
 void get_key() {
     uint16_t word;
     if (macro_playing == 1) {

@@ -36,9 +36,5 @@ uint16_t classify_command_key();
 // recorded with it; otherwise the flags byte at the moment of the call.
 uint16_t shift_pressed();
 
-// Sets the current-key variables from a key word by the KeyCode rule; for code that takes a
-// key word from the BIOS buffer itself (such a key is neither recorded nor replayed).
-void set_current_key(uint16_t word);
-
 // Back to the start state, macros included, for tests.
 void keys_reset();

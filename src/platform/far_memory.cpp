@@ -47,7 +47,8 @@ FarPtr FarPtr::advanced(uint32_t n) const { return from_linear(linear() + n); }
 
 void far_memory_reset(uint32_t heap_size) {
     Arena& a = arena();
-    std::fill(a.bytes.begin(), a.bytes.end(), 0);
+    // memset, not a loop: fuzz targets reset the machine on every run, in an instrumented build.
+    std::memset(a.bytes.data(), 0, a.bytes.size());
     a.used.clear();
     a.heap_size = heap_size > FAR_DEFAULT_SIZE ? FAR_DEFAULT_SIZE : heap_size;
     a.configured = true;

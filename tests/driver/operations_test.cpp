@@ -107,3 +107,25 @@ TEST_F(DriverOps, CallsBeyondTheScreenStayInside) {
     for (int i = 16; i < 64; ++i) EXPECT_EQ(saved[i], 0);
     EXPECT_EQ(screen_copy(), before);
 }
+
+// Rectangles that reach past the screen, up to the largest corners a call can give, change the
+// cells on the screen and nothing else.
+TEST_F(DriverOps, RectanglesPastTheScreenChangeOnlyItsCells) {
+    std::vector<uint8_t> before = screen_copy();
+    drv_clear_region(70, 20, 0xFFFF, 0xFFFF);
+    drv_invert_region(0xFFF0, 0, 0xFFFF, 0xFFFF);
+    drv_shadow_right(0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF);
+    std::vector<uint8_t> after = screen_copy();
+    for (uint16_t row = 0; row <= last_row; ++row)
+        for (uint16_t col = 0; col <= last_col; ++col) {
+            bool cleared = col >= 70 && row >= 20;
+            for (int r = 0; r < 16; ++r) {
+                size_t at = (size_t(row) * 16 + size_t(r)) * (last_col + 1u) + col;
+                EXPECT_EQ(after[at], cleared ? 0 : before[at]) << col << "," << row;
+                if (HasFailure()) return;
+            }
+        }
+    drv_clear_region(0, 0, 0xFFFF, 0xFFFF);
+    drv_invert_region(0, 0, 0xFFFF, 0xFFFF);
+    for (uint8_t b : screen_copy()) ASSERT_EQ(b, 0xFF);
+}

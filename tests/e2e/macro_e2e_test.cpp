@@ -89,3 +89,52 @@ TEST(MacroEndToEnd, MacroFromTheMainScreenPlaysInTheFileNameEditorAsTyped) {
     // The recording's two tones, then whatever typing the keys sounded.
     EXPECT_EQ(tone_lines(played.run.err), "tone 5000 Hz 50 ms\ntone 3000 Hz 80 ms\n" + tone_lines(typed.run.err));
 }
+
+namespace {
+
+constexpr size_t KOREAN_NAMES = 23044;
+
+// The shipped fonts and driver, and a library of four Korean entries.
+std::vector<uint8_t> run_on_four_entries(const std::string& keys, ProgramResult* result) {
+    TempDir dir;
+    for (const char* f : {"VEK.LIN", "VEK.GRF", "VEK.ENG", "VEK.KOR", "BATANG.KOR", "GULIM.KOR", "DOTUM.KOR",
+                          "vekvideo.drv"})
+        copy_in(dir, f, f);
+    std::vector<uint8_t> lib(LIB_SIZE, 0);
+    lib[0] = 4;
+    const std::string names[] = {"VEK.KOR", "BATANG.KOR", "GULIM.KOR", "DOTUM.KOR"};
+    for (size_t i = 0; i < 4; ++i)
+        for (size_t k = 0; k < names[i].size(); ++k) lib[KOREAN_NAMES + 13 * i + k] = uint8_t(names[i][k]);
+    dir.write("vekfont.lib", lib);
+    *result = run_program("vekfont", {}, dir.path(), {"VEK_KEYS=" + keys + " snap:final.png Alt-X y"});
+    std::vector<uint8_t> out = dir.read("vekfont.lib");
+    out.insert(out.end(), 0);
+    std::vector<uint8_t> screen = dir.read("final.png");
+    out.insert(out.end(), screen.begin(), screen.end());
+    return out;
+}
+
+}  // namespace
+
+// Recorded in the display-name editor in Hangul mode (where Shift-Space switches to English),
+// played in the next one, which the macro puts in Hangul mode first: the macro's keys stay
+// inside the editor on both layouts and do what typing them does. On the three-set layout they
+// used to run on at the main screen, where "Del y" deleted an entry.
+TEST(MacroEndToEnd, MacroRecordedInHangulModeStaysInTheEditor) {
+    for (const std::string layout : {"", "Ctrl-K "}) {
+        SCOPED_TRACE(layout.empty() ? "three-set" : "two-set");
+        ProgramResult played_run, typed_run;
+        std::vector<uint8_t> played = run_on_four_entries(
+            layout + "F10 Shift-Space Shift-Ctrl-A Shift-Space Del y Shift-Ctrl-A Esc F10 Shift-Alt-A x Enter F2",
+            &played_run);
+        std::vector<uint8_t> typed =
+            run_on_four_entries(layout + "F10 Shift-Space Shift-Space Del y Esc F10 Shift-Space Shift-Space Del y x Enter F2",
+                                &typed_run);
+        ASSERT_EQ(played_run.status, 10) << played_run.err;
+        ASSERT_EQ(typed_run.status, 10) << typed_run.err;
+        ASSERT_GT(played.size(), LIB_SIZE);
+        EXPECT_EQ(played[0], 4);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&played[KOREAN_NAMES + 13 * 3])), "DOTUM.KOR");
+        EXPECT_TRUE(played == typed);
+    }
+}

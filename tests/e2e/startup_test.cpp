@@ -2,6 +2,7 @@
 // exit statuses, and the headless key script that ends every run.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "support/machine.h"
@@ -127,6 +128,36 @@ TEST(Startup, KeyScriptFromFileWithBadTokenNamesIt) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("'Ctrl-Fx'"), std::string::npos) << r.err;
+}
+
+// A key script is read as a stream: 48 MB of it take no more memory than a two-key script
+// (a whole-file read took three times the file), and a bad token at its very end is still
+// refused before the first key is pressed (the F2 before it saves nothing).
+TEST(Startup, LongKeyScriptIsReadAsAStream) {
+    TempDir dir;
+    make_all_files(dir);
+    const std::string comment = "# " + std::string(998, 'x') + "\n";
+    const std::string blanks = std::string(999, ' ') + "\n";
+    auto write_script = [&](const std::string& end) {
+        std::ofstream out(dir.file("keys.txt"), std::ios::binary);
+        for (int i = 0; i < 24 * 1024; ++i) out << comment << blanks << (i % 1024 == 0 ? "Down Up\n" : "");
+        out << end;
+    };
+    write_script("F2 Alt-X y\n");
+    ProgramResult small = run_program("vekfont", {}, dir.path(), {"VEK_KEYS=Alt-X y"});
+    ASSERT_EQ(small.status, 10) << small.err;
+    ProgramResult big = run_program("vekfont", {}, dir.path(), {"VEK_KEYS=" + dir.file("keys.txt")});
+    ASSERT_EQ(big.status, 10) << big.err;
+    EXPECT_EQ(dir.read("VEKFONT.LIB").size(), 24604u);
+    EXPECT_LT(big.max_rss_kb - small.max_rss_kb, 8 * 1024) << big.max_rss_kb << " KB against " << small.max_rss_kb;
+
+    std::remove(dir.file("VEKFONT.LIB").c_str());
+    write_script("F2 Alt-X y\nF11\n");
+    ProgramResult bad = run_program("vekfont", {}, dir.path(), {"VEK_KEYS=" + dir.file("keys.txt")});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("line 49178: unknown key 'F11'"), std::string::npos) << bad.err;
+    EXPECT_TRUE(dir.read("VEKFONT.LIB").empty());
+    EXPECT_EQ(bad.out, BANNER);
 }
 
 TEST(Startup, SnapWritesTheScreenAsPng) {

@@ -145,14 +145,16 @@ void play_macro_g_k() {
     macro_playing = 1;
 }
 
-TEST(HangulInputMacros, TwoSetTakesMacroKeysThreeSetReadsTheKeyboard) {
+TEST(HangulInputMacros, BothLayoutsTakeTheKeysOfAPlayingMacro) {
     Typed t = type_hangul_after(play_macro_g_k, 2, "s");
     EXPECT_EQ(t.composing_utf8(), "한");
-    // The three-set step takes its keys from the BIOS buffer: the playing macro feeds it none.
-    t = type_hangul_after(play_macro_g_k, 3, "m f s");
-    EXPECT_EQ(t.composing_utf8(), "한");
-    EXPECT_EQ(play_pos, 0);
-    EXPECT_EQ(macro_playing, 1);
+    EXPECT_EQ(macro_playing, 0);
+    // On the three-set layout G is ㅡ and K the initial ㄱ, which finishes it and begins 간.
+    t = type_hangul_after(play_macro_g_k, 3, "f s");
+    EXPECT_EQ(t.line.size(), 1u);
+    EXPECT_EQ(t.composing_utf8(), "간");
+    EXPECT_EQ(play_pos, 2);
+    EXPECT_EQ(macro_playing, 0);
 }
 
 }  // namespace

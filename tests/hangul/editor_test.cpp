@@ -189,6 +189,35 @@ TEST_F(EditorTest, CharacterCutByTheViewShowsAsASpace) {
     }
 }
 
+// An initial text whose last byte starts a two-byte character ends in half a character: the
+// half is dropped, the cursor starts behind the whole characters, and Del there deletes
+// nothing (it used to stand on the missing second byte, and Del at position 255 then moved
+// -1 bytes).
+TEST_F(EditorTest, HalfCharacterEndingTheInitialTextIsDropped) {
+    const std::string han = utf8_to_johab("한");
+    struct Case {
+        std::string initial, keys, result;
+        uint16_t cursor;
+    } cases[] = {
+        {std::string(254, 'a') + "\xB0", "Del Del Enter", std::string(254, 'a'), 254},
+        {std::string(252, 'a') + han + "\xB0", "Del Left Del Enter", std::string(252, 'a'), 254},
+        {"ab\xB0", "Del x Enter", "abx", 2},
+        {"\xB0", "Del Del Enter", "", 0},
+        {"ab" + han + "\xB0", "Enter", "ab" + han, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.initial.size());
+        hangul_mode = 0;
+        edit_until_keys_end(Editor::hangul, c.initial, "");
+        EXPECT_EQ(cursor_pos(), c.cursor);
+        EXPECT_NE(line_kind[cursor_pos()], KIND_SECOND);
+        EXPECT_EQ(line_buf[c.cursor], ' ');
+        EditOutcome out = edit(Editor::hangul, c.initial, c.keys, 255);
+        EXPECT_EQ(out.result, 1);
+        EXPECT_EQ(out.text, c.result);
+    }
+}
+
 // Inserting into a full line pushes its last byte out; a first half left at position 255
 // becomes a space.
 TEST_F(EditorTest, FullLinePushesItsLastByteOut) {

@@ -76,8 +76,10 @@ TEST_F(Keys, ExactlyTheTwentyCommandKeys) {
     }
     EXPECT_EQ(typed, codes);
     std::set<uint16_t> found;
+    bios_set_shift_flags(0);
     for (uint32_t word = 0; word <= 0xFFFF; ++word) {
-        set_current_key(uint16_t(word));
+        bios_key_push(uint16_t(word));
+        get_key();
         if (classify_command_key() == 1) found.insert(key_code);
     }
     EXPECT_EQ(found, codes);
@@ -153,17 +155,6 @@ TEST_F(Keys, ShiftPressedReadsTheFlagsAtTheMomentOfTheCall) {
     EXPECT_EQ(shift_pressed(), 1);
     bios_set_shift_flags(SHIFT_FLAG_CTRL | SHIFT_FLAG_ALT | SHIFT_FLAG_CAPS_LOCK);
     EXPECT_EQ(shift_pressed(), 0);
-}
-
-TEST_F(Keys, SetCurrentKeyFollowsTheSameRule) {
-    set_current_key(0x4800);
-    EXPECT_EQ(key_code, KEY_UP);
-    EXPECT_EQ(key_char, 0x48);
-    EXPECT_EQ(key_extended, 1);
-    set_current_key(0x1E61);
-    EXPECT_EQ(raw_key, 0x1E61);
-    EXPECT_EQ(key_code, 'a');
-    EXPECT_EQ(key_extended, 0);
 }
 
 TEST_F(Keys, TonesSoundTheirFrequencyAndLength) {

@@ -283,21 +283,18 @@ TEST_F(Macros, RecordingTakesInTheKeysOfAPlayingMacro) {
     EXPECT_EQ(run("Shift-Alt-B"), codes("1Ax"));
 }
 
-TEST_F(Macros, ThreeSetDirectReadDuringPlaybackUsesTheRecordedShift) {
-    // A key taken from the BIOS buffer by hand while a macro plays.
+TEST_F(Macros, ShiftOfReplayedKeysThenOfTheKeyboard) {
     EXPECT_EQ(run("Shift-Ctrl-E Shift-Space 1 Shift-Ctrl-E"), codes(" 1"));
-    type_keys("Shift-Alt-E k");
+    type_keys("Shift-Alt-E K");
     get_key();
-    uint16_t word = bios_key_read();
-    set_current_key(word);
-    EXPECT_EQ(key_code, 'k');
+    EXPECT_EQ(key_code, ' ');
     EXPECT_EQ(shift_pressed(), 1);  // position 1 of the macro was recorded with Shift
     get_key();
     EXPECT_EQ(key_code, '1');
     EXPECT_EQ(shift_pressed(), 0);
-    // After the playback a key read by hand reads the live flags, not those of the last key.
-    type_keys("K");
-    set_current_key(bios_key_read());
+    // After the playback a key from the keyboard reads the live flags, not those of the last key.
+    get_key();
+    EXPECT_EQ(key_code, 'K');
     EXPECT_EQ(shift_pressed(), 1);
 }
 

@@ -65,20 +65,22 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
     }
     int status = 0;
     bool timed_out = false;
+    struct rusage usage {};
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
     for (;;) {
-        pid_t done = waitpid(pid, &status, WNOHANG);
+        pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid) break;
         if (std::chrono::steady_clock::now() > deadline) {
             kill(-pid, SIGKILL);
             kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+            wait4(pid, &status, 0, &usage);
             timed_out = true;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ProgramResult r;
+    r.max_rss_kb = usage.ru_maxrss;
     r.status = timed_out ? -2 : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.signal = !timed_out && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     r.out = slurp(out_path);

@@ -10,6 +10,7 @@ struct ProgramResult {
     int signal = 0;      // the signal that ended it, if one did
     std::string out;     // standard output
     std::string err;     // standard error
+    long max_rss_kb = 0; // the process's peak resident memory
 };
 
 struct RunOptions {

@@ -2,25 +2,31 @@
 // edits at indexes taken from the input and a save. The lists must never hold a count above
 // 60, a file that is not taken must leave them empty and be kept as VEKFONT.BAK by the save,
 // slots past the counts must be empty, and a save must write the block back byte for byte.
+// The library lies in the target's work directory (tmpfs where there is one).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <unistd.h>
 #include <vector>
 
 #include "app/font_library.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/dos_files.h"
 #include "platform/dos_paths.h"
 #include "platform/far_memory.h"
 
 namespace {
 
-void check(bool ok) {
-    if (!ok) std::abort();
+void check(bool ok) { fuzz_check(ok, "library"); }
+
+std::string library(uint16_t korean, uint16_t english, char fill) {
+    std::string lib(FONT_LIBRARY_SIZE, fill);
+    lib[0] = char(korean & 0xFF);
+    lib[1] = char(korean >> 8);
+    lib[2] = char(english & 0xFF);
+    lib[3] = char(english >> 8);
+    return lib;
 }
 
 std::vector<uint8_t> block() {
@@ -30,16 +36,23 @@ std::vector<uint8_t> block() {
 
 }  // namespace
 
+// Seeds: an empty library, a full one, counts just past the limit, a library with edits and a
+// short one.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz_write_seeds_if_asked({library(0, 0, 0), library(60, 60, 0x41), library(61, 0, 0x42),
+                               library(3, 59, 0x43) + std::string("\x02\x00\x03\x3b\x00\x01\x01\x00", 8),
+                               library(1, 1, 0).substr(0, FONT_LIBRARY_SIZE - 1)});
+    fuzz_work_directory(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     far_memory_reset();
     dos_files_reset();
     dos_paths_reset();
     font_library_reset();
     std::remove("VEKFONT.BAK");
-    {
-        std::ofstream out("VEKFONT.LIB", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    }
+    fuzz_write_file("VEKFONT.LIB", std::string(reinterpret_cast<const char*>(data), size));
     check(load_font_library() == 1);
     check(dos_open_handle_count() == 0);
     std::vector<uint8_t> loaded = block();
@@ -73,16 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     check(save_font_library() == 1);
-    std::ifstream in("VEKFONT.LIB", std::ios::binary);
-    std::vector<uint8_t> saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    check(saved == block());
+    std::string saved = fuzz_read_file("VEKFONT.LIB");
+    check(std::vector<uint8_t>(saved.begin(), saved.end()) == block());
     check(!dos_exists("VEKFONT.$$$"));
     // A library that was not taken is kept, byte for byte, before it is replaced.
-    std::ifstream kept("VEKFONT.BAK", std::ios::binary);
-    check(taken != kept.good());
-    if (!taken) {
-        std::vector<uint8_t> backup((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
-        check(backup == std::vector<uint8_t>(data, data + size));
-    }
+    std::FILE* kept = std::fopen("VEKFONT.BAK", "rb");
+    check(taken != (kept != nullptr));
+    if (kept) std::fclose(kept);
+    if (!taken) check(fuzz_read_file("VEKFONT.BAK") == std::string(reinterpret_cast<const char*>(data), size));
     return 0;
 }

@@ -4,15 +4,19 @@
 //
 // Input: byte 0 = settings (bit 0: one floppy drive, bit 1: current drive A:, bits 2-7: the
 // size of the small part buffers), then the current directory up to the first byte 0x01, then
-// the typed text.
+// the typed text. The DOS search runs in a small tree of the target's own work directory, with a
+// link that leads out of it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
+#include <filesystem>
 #include <string>
 
 #include "files/extensions.h"
+#include "fuzz/fuzz_support.h"
 #include "files/paths.h"
 #include "platform/bios.h"
 #include "platform/dos_directory.h"
@@ -20,8 +24,26 @@
 
 namespace {
 
-void check(bool ok) {
-    if (!ok) std::abort();
+void check(bool ok) { fuzz_check(ok, "paths"); }
+
+void make_tree() {
+    namespace fs = std::filesystem;
+    fs::create_directories("WORK/SUB");
+    fs::create_directories("FONTS");
+    for (const char* f : {"A.KOR", "WORK/B.KOR", "WORK/SUB/README", "FONTS/C.ENG"}) fuzz_write_file(f, "");
+    fs::create_directory_symlink("/", "OUT");
+}
+
+// Settings byte, current directory, 0x01, typed text.
+std::vector<std::string> seeds() {
+    const char* texts[] = {"*.KOR", "c:\\fonts\\*.kor", "..\\*.KOR", "C:\\A\\..\\B\\*.KOR", "C:\\A\\.\\B",
+                           "C:\\A\\B\\..\\..\\*.*", "C:\\..\\..\\X", "C:\\A\\..", "C:", "b:*.kor",
+                           "MY FONT.KOR;kor;ENGLISH;", "A:..", "DIR\\.", "X.", "q:x", "FONTS\\..\\..\\..\\*.*",
+                           "OUT\\*.*", "KOR;ENG;;A;B;C;D;E;F;G;H;I;J;K;L;M;N;O;P;Q;R;S;T;U;V;W;X;Y;Z;1;2;3"};
+    std::vector<std::string> out;
+    int i = 0;
+    for (const char* t : texts) out.push_back(std::string(1, char(i++ * 37 % 256)) + "WORK\\SUB\x01" + t);
+    return out;
 }
 
 struct Buffer {
@@ -59,6 +81,13 @@ void check_extension_list() {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz_write_seeds_if_asked(seeds());
+    fuzz_work_directory(argc, argv);
+    make_tree();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
