@@ -33,27 +33,6 @@ std::string headless_only(std::string image) {
     return image;
 }
 
-// The operation named by the stub an entry of the image points at, by the driver's own rule.
-FUZZ_ORACLE std::string stub_name(const std::string& image, uint32_t slot) {
-    uint32_t at = drvimg::ENTRIES + 2 * slot;
-    if (image.size() < at + 2) return "";
-    uint32_t offset = uint8_t(image[at]) | uint32_t(uint8_t(image[at + 1])) << 8;
-    if (offset < drvimg::ORIGIN || offset - drvimg::ORIGIN + 5 > image.size()) return "";
-    std::string stub = image.substr(offset - drvimg::ORIGIN);
-    if (stub.compare(0, 4, drvimg::STUB_MAGIC, 4) != 0) return "";
-    return std::string(stub.c_str() + 5, strnlen(stub.c_str() + 5, stub.size() - 5));
-}
-
-// A driver whose initialisation does not open the screen, or that gives the screen back on a
-// call meant for something else, leaves the program waiting for a key with no screen and no
-// keyboard: the loader does not refuse such images yet. They are loaded but not run here.
-FUZZ_ORACLE bool wires_the_screen(const std::string& image) {
-    if (stub_name(image, 1) != "drv_init_screen") return false;
-    for (uint32_t slot = 0; slot < drvimg::ENTRY_COUNT; ++slot)
-        if (slot != 2 && stub_name(image, slot) == "drv_restore_screen") return false;
-    return true;
-}
-
 FUZZ_ORACLE std::vector<std::string> directory() {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
@@ -93,10 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_write_file("VEKVIDEO.DRV", image);
     const std::vector<std::string> before = directory();
     fuzz_feed_keys(&in, 400);
-    if (!wires_the_screen(image)) {
-        load_video_driver("vekvideo.drv");
-        return 0;
-    }
     try {
         int status = vekfont_main();
         fuzz_check(status == 0 || status == 10, "a start-up failure or the user's leaving");
