@@ -129,6 +129,13 @@ class ManagerPage {
     await this.page.send('DOM.setFileInputFiles', { files, objectId: result.objectId });
   }
 
+  // Drops files on the middle of the page, as a person drags them from a file manager.
+  async drop(files) {
+    const data = { items: [], files, dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop'])
+      await this.page.send('Input.dispatchDragEvent', { type, x: 600, y: 400, data });
+  }
+
   async status() {
     return this.evaluate(`document.getElementById('status').textContent`);
   }
@@ -396,16 +403,56 @@ test('the keypad, Alt with keypad digits, the Hangul key and Shift-Space type wh
       Ins Enter m Enter d k Hangul d k Shift-Space d k snap:switch.png Esc Alt-X y`;
     copyFileSync(path.join(HOME, 'BATANG.KOR'), headless.file(USER_FONT));
     headlessRun(headless, script);
-    const chosen = tempDir('vek-chosen-');
-    copyFileSync(path.join(HOME, 'BATANG.KOR'), path.join(chosen, USER_FONT));
-    await p.chooseFiles('add-fonts-input', [path.join(chosen, USER_FONT)]);
+    const dropped = tempDir('vek-dropped-');
+    copyFileSync(path.join(HOME, 'BATANG.KOR'), path.join(dropped, USER_FONT));
+    await p.drop([path.join(dropped, USER_FONT)]);
     await p.page.until(`document.getElementById('status').textContent.includes('${USER_FONT}')`);
-    rmSync(chosen, { recursive: true, force: true });
+    rmSync(dropped, { recursive: true, force: true });
     await p.type(script, headless.dir);
     await p.page.until('vekfont.exitStatus === 10');
   } finally {
     await p.close();
     headless.remove();
+  }
+});
+
+test('dropped files: a font of a wrong size or name is refused, one with the name of a font on C: replaces it only when asked', async () => {
+  const p = await ManagerPage.open();
+  const dropped = tempDir('vek-dropped-');
+  try {
+    const file = (name, bytes) => {
+      writeFileSync(path.join(dropped, name), bytes);
+      return path.join(dropped, name);
+    };
+    await p.drop([file('BIG.KOR', Buffer.alloc(30000)), file('My Font.eng', Buffer.alloc(4096)),
+                  file('notes.txt', Buffer.alloc(10))]);
+    await p.page.until(`document.getElementById('status').textContent.includes('Not added')`);
+    const refused = await p.status();
+    assert.match(refused, /BIG\.KOR has 30,000 bytes; a \.KOR font has 12,800, 11,520, 15,584 or 29,184/);
+    assert.match(refused, /My Font\.eng is not a DOS font name/);
+    assert.match(refused, /notes\.txt is not a DOS font name/);
+    assert.deepEqual(Object.keys(await p.stored()), []);
+
+    // VEK.ENG is served with the page: a different one replaces it only after the question.
+    const other = readFileSync(path.join(HOME, 'TERMINUS.ENG'));
+    let dialog = p.page.waitFor('Page.javascriptDialogOpening');
+    await p.drop([file('vek.eng', other)]);
+    assert.match((await dialog).message, /C:\\VEK\.ENG is on drive C: already\. Replace it/);
+    await p.page.send('Page.handleJavaScriptDialog', { accept: false });
+    await p.page.until(`document.getElementById('status').textContent.includes('kept as it was')`);
+    assert.deepEqual(Object.keys(await p.stored()), []);
+    dialog = p.page.waitFor('Page.javascriptDialogOpening');
+    await p.drop([file('vek.eng', other)]);
+    await dialog;
+    await p.page.send('Page.handleJavaScriptDialog', { accept: true });
+    await p.page.until(`document.getElementById('status').textContent.includes('On drive C: now: VEK.ENG')`);
+    assert.ok((await p.stored())['VEK.ENG'].equals(other));
+    // The same bytes again change nothing.
+    await p.drop([file('VEK.ENG', other)]);
+    await p.page.until(`document.getElementById('status').textContent.includes('on drive C: already')`);
+  } finally {
+    await p.close();
+    rmSync(dropped, { recursive: true, force: true });
   }
 });
 

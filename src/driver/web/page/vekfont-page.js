@@ -421,8 +421,9 @@
       }
       const bytes = new Uint8Array(await file.arrayBuffer());
       if (!FONT_SIZES[extension].includes(bytes.length)) {
+        const sizes = FONT_SIZES[extension].map((n) => n.toLocaleString('en'));
         refused.push(name + ' has ' + bytes.length.toLocaleString('en') + ' bytes; a .' + extension + ' font has ' +
-          FONT_SIZES[extension].map((n) => n.toLocaleString('en')).join(', ').replace(/, ([^,]*)$/, ' or $1'));
+          sizes.slice(0, -1).join(', ') + ' or ' + sizes[sizes.length - 1]);
         continue;
       }
       const existing = findOnDrive(name);
