@@ -450,6 +450,10 @@ test('dropped files: a font of a wrong size or name is refused, one with the nam
     // The same bytes again change nothing.
     await p.drop([file('VEK.ENG', other)]);
     await p.page.until(`document.getElementById('status').textContent.includes('on drive C: already')`);
+    // Deleted in the file selector, it leaves browser storage too.
+    await p.type('Ins Ctrl-Y "*.ENG" Enter v Del y Esc');
+    await p.idle();
+    assert.deepEqual(Object.keys(await p.stored()), []);
   } finally {
     await p.close();
     rmSync(dropped, { recursive: true, force: true });

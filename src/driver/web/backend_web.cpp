@@ -36,6 +36,7 @@ public:
         for (unsigned v = 0; v < 256; ++v)
             for (unsigned bit = 0; bit < 8; ++bit) byte_pixels_[v * 8 + bit] = (v >> (7 - bit)) & 1 ? on : off;
         shown_generation_ = fb.generation() - 1;
+        shown_bits_.clear();
         page_show_screen(true, fb.width(), fb.height());
         bios_set_input_source(this);
         speaker_set_sink(this);
@@ -59,10 +60,14 @@ public:
         bool typed = drain();
         present_if_changed();
         if (typed) return;
-        // What the program changed on drive C: goes to browser storage while it waits.
-        if (page_storage_behind()) {
-            page_storage_settle();
-            if (drain()) return;
+        // What the program changed on drive C: goes to browser storage while it waits. It
+        // changes files only on keys it has read, so the drive is looked at after those alone.
+        if (keys_since_look_) {
+            keys_since_look_ = false;
+            if (page_storage_behind()) {
+                page_storage_settle();
+                if (drain()) return;
+            }
         }
         uint32_t start = bios_ticks();
         for (;;) {
@@ -91,7 +96,7 @@ private:
                 keyboard_.release_all();
                 continue;
             }
-            if (keyboard_.key_event(e.key)) return true;
+            if (keyboard_.key_event(e.key)) return keys_since_look_ = true;
         }
         return false;
     }
@@ -100,22 +105,35 @@ private:
         if (fb_->generation() != shown_generation_) present();
     }
 
+    // Only the rows that changed since the last frame go to the canvas (a blinking cursor is a
+    // few rows).
     void present() {
         const Framebuffer& fb = *fb_;
+        size_t row_bytes = fb.columns();
+        bool all = shown_bits_.size() != row_bytes * size_t(fb.height());
+        if (all) shown_bits_.assign(row_bytes * size_t(fb.height()), 0);
+        int first = -1, last = -1;
         for (int y = 0; y < fb.height(); ++y) {
             const uint8_t* row = fb.pixel_row(y);
+            uint8_t* shown = &shown_bits_[size_t(y) * row_bytes];
+            if (!all && std::equal(row, row + row_bytes, shown)) continue;
+            std::copy_n(row, row_bytes, shown);
             uint32_t* out = &pixels_[size_t(y) * fb.width()];
-            for (int b = 0; b < fb.columns(); ++b, out += 8) std::copy_n(&byte_pixels_[row[b] * 8u], 8, out);
+            for (size_t b = 0; b < row_bytes; ++b, out += 8) std::copy_n(&byte_pixels_[row[b] * 8u], 8, out);
+            if (first < 0) first = y;
+            last = y;
         }
         shown_generation_ = fb.generation();
-        page_present(pixels_.data(), fb.width(), fb.height());
+        if (first >= 0) page_present(pixels_.data(), fb.width(), fb.height(), first, last + 1);
     }
 
     drvimg::Settings settings_;
     Framebuffer* fb_ = nullptr;
     std::vector<uint32_t> pixels_;
     std::vector<uint32_t> byte_pixels_;
+    std::vector<uint8_t> shown_bits_;  // the framebuffer as the canvas shows it
     uint64_t shown_generation_ = 0;
+    bool keys_since_look_ = false;
     WebKeyboard keyboard_;
 };
 

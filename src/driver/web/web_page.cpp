@@ -36,8 +36,9 @@ EM_ASYNC_JS(void, vek_page_wait, (int ms), { await Module.vekPage.wait(ms); });
 EM_JS(void, vek_page_show_screen, (int open, int width, int height), {
     Module.vekPage.showScreen(open != 0, width, height);
 });
-EM_JS(void, vek_page_present, (const void* pixels, int width, int height), {
-    Module.vekPage.present(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height);
+EM_JS(void, vek_page_present, (const void* pixels, int width, int height, int first_row, int end_row), {
+    var rows = HEAPU8.subarray(pixels + first_row * width * 4, pixels + end_row * width * 4);
+    Module.vekPage.present(rows, width, height, first_row, end_row);
 });
 EM_ASYNC_JS(void, vek_page_tone, (int frequency, int ms), { await Module.vekPage.tone(frequency, ms); });
 EM_JS(int, vek_page_storage_behind, (), { return Module.vekPage.storageBehind() ? 1 : 0; });
@@ -66,7 +67,9 @@ bool page_take_event(PageEvent* event) {
 
 void page_wait(uint32_t ms) { vek_page_wait(int(ms)); }
 void page_show_screen(bool open, int width, int height) { vek_page_show_screen(open ? 1 : 0, width, height); }
-void page_present(const uint32_t* pixels, int width, int height) { vek_page_present(pixels, width, height); }
+void page_present(const uint32_t* pixels, int width, int height, int first_row, int end_row) {
+    vek_page_present(pixels, width, height, first_row, end_row);
+}
 void page_tone(uint16_t frequency_hz, uint16_t duration_ms) { vek_page_tone(frequency_hz, duration_ms); }
 bool page_storage_behind() { return vek_page_storage_behind() != 0; }
 void page_storage_settle() { vek_page_storage_settle(); }

@@ -21,8 +21,9 @@ void page_wait(uint32_t ms);
 
 // The graphics screen: shown (sized to the framebuffer) or given back to the text console.
 void page_show_screen(bool open, int width, int height);
-// Draws a picture of width x height pixels, four bytes each (red, green, blue, alpha).
-void page_present(const uint32_t* pixels, int width, int height);
+// Draws rows first_row up to (not including) end_row of a picture of width x height pixels,
+// four bytes each (red, green, blue, alpha).
+void page_present(const uint32_t* pixels, int width, int height, int first_row, int end_row);
 
 // Waits: a square wave of the frequency for the milliseconds, then silence.
 void page_tone(uint16_t frequency_hz, uint16_t duration_ms);

@@ -37,6 +37,7 @@
     exitStatus: null,
     firstFrameMs: null,
     frames: 0,
+    wakeups: 0,
     tones: [],
     storage: { available: null, error: null, commits: 0 },
     squareWave: null,
@@ -125,7 +126,6 @@
     // unless the keyboard is locked in full screen.
     e.preventDefault();
     e.stopPropagation();
-    if (down) unlockAudio();
     if (down && !e.repeat && e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter')) {
       toggleFullScreen();
       return;
@@ -155,19 +155,25 @@
 
   // ---- sound: square waves through Web Audio, built the same way for any audio context
 
+  // The audio context is made at the first tone (tones answer keys, so the page may sound
+  // by then) and suspended after a few quiet seconds: a running one keeps the browser's audio
+  // service busy even in silence.
+  const AUDIO_IDLE_MS = 5000;
   let audio = null;
-  function unlockAudio() {
+  let audioIdleTimer = null;
+  function audioForTone() {
     if (!audio) {
       const Context = window.AudioContext || window.webkitAudioContext;
-      if (!Context) return;
+      if (!Context) return null;
       try {
         audio = new Context();
       } catch (e) {
-        audio = null;
-        return;
+        return null;
       }
     }
-    if (audio.state === 'suspended') audio.resume().catch(() => {});
+    clearTimeout(audioIdleTimer);
+    audioIdleTimer = setTimeout(() => audio.suspend().catch(() => {}), AUDIO_IDLE_MS);
+    return audio;
   }
 
   // The samples of a square wave: sample i lies in half period floor(i * 2f / rate), even half
@@ -575,6 +581,7 @@
     wait(ms) {
       if (events.length) return Promise.resolve();
       state.waiting = true;
+      state.wakeups++;
       return new Promise((resolve) => {
         const timer = setTimeout(done, ms);
         function done() {
@@ -601,22 +608,26 @@
         consoleText.hidden = false;
       }
     },
-    present(pixels, width, height) {
+    // The rows firstRow up to endRow of the picture changed; pixels holds them.
+    present(pixels, width, height, firstRow, endRow) {
       if (!imageData || imageData.width !== width || imageData.height !== height) imageData = context.createImageData(width, height);
-      imageData.data.set(pixels);
-      context.putImageData(imageData, 0, 0);
+      imageData.data.set(pixels, firstRow * width * 4);
+      context.putImageData(imageData, 0, 0, 0, firstRow, width, endRow - firstRow);
       state.frames++;
       if (state.firstFrameMs === null) state.firstFrameMs = performance.now();
     },
     tone(frequency, ms) {
       state.tones.push(frequency + '/' + ms);
-      if (audio && audio.state === 'running') {
+      const ctx = audioForTone();
+      const sound = () => {
         try {
-          scheduleTone(audio, audio.currentTime, frequency, ms);
+          scheduleTone(ctx, ctx.currentTime, frequency, ms);
         } catch (e) {
           // no sound: the tone still takes its time
         }
-      }
+      };
+      if (ctx && ctx.state === 'running') sound();
+      else if (ctx) ctx.resume().then(sound, () => {});
       return new Promise((resolve) => setTimeout(resolve, ms));
     },
     storageBehind: storageBehind,
