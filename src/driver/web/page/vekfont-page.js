@@ -385,6 +385,7 @@
       () => {
         state.storage.commits++;
         typedSinceSave = false;
+        say('Drive C: is kept in this browser.');
       },
       (e) => {
         say('F2 could not keep the lists: ' + storageReason(e) + '. Download VEKFONT.LIB to keep them.', true);
