@@ -308,6 +308,7 @@
     const index = await response.json();
     await Promise.all(
       index.files.map(async (file) => {
+        if (!dosNameOf(file.name)) throw new Error('files/index.json names ' + JSON.stringify(file.name) + ', no DOS file name');
         const r = await fetch('files/' + encodeURIComponent(file.name), { cache: 'no-store' });
         if (!r.ok) throw new Error('files/' + file.name + ': ' + r.status + ' ' + r.statusText);
         const bytes = new Uint8Array(await r.arrayBuffer());
