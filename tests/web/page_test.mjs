@@ -17,7 +17,7 @@ import { parseArgs } from 'node:util';
 import { Browser, findChromium } from './chromium.mjs';
 import { HeadlessHome } from './headless.mjs';
 import { scriptSteps } from './key_events.mjs';
-import { READ_CANVAS, canvasPicture, crop, differingPixels, readPng, scaleUp, writePgm } from './pictures.mjs';
+import { readCanvas, canvasPicture, crop, differingPixels, readPng, scaleUp, writePgm } from './pictures.mjs';
 import { serve } from './static_server.mjs';
 
 const { values: options } = parseArgs({
@@ -52,13 +52,14 @@ after(async () => {
 class ManagerPage {
   // A server of its own unless one is given (the same server is the same origin, and so the
   // same browser storage).
+  // emulate: a window of width x height at the display scale (false: the browser's own window).
   static async open({ width = 1400, height = 1000, scale = 1, beforeLoad = null, server = null, inBrowser = browser,
-                      beforeNavigate = null } = {}) {
+                      beforeNavigate = null, emulate = true } = {}) {
     const ownServer = !server;
     if (ownServer) server = await serve(WEB);
     const page = await inBrowser.newPage();
     const p = new ManagerPage(server, page, inBrowser, ownServer);
-    await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: scale, mobile: false });
+    if (emulate) await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: scale, mobile: false });
     await page.send('DOM.enable');
     if (beforeLoad) await page.send('Page.addScriptToEvaluateOnNewDocument', { source: beforeLoad });
     if (beforeNavigate) await beforeNavigate(p);
@@ -92,8 +93,8 @@ class ManagerPage {
     for (const e of events) await this.page.send('Input.dispatchKeyEvent', e);
   }
 
-  async canvas() {
-    return canvasPicture(await this.evaluate(READ_CANVAS));
+  async canvas(width = 640, height = 400) {
+    return canvasPicture(await this.evaluate(readCanvas(width, height)));
   }
 
   // The canvas against a headless picture. A blinking cursor shows half of the time, and the
@@ -104,7 +105,7 @@ class ManagerPage {
     let got = null, wrong = Infinity;
     const end = Date.now() + 8000;
     while (Date.now() < end) {
-      got = await this.canvas();
+      got = await this.canvas(expected.width, expected.height);
       wrong = differingPixels(got, expected);
       if (wrong === 0) return;
       await new Promise((r) => setTimeout(r, 40));
@@ -515,30 +516,31 @@ test('tones: the program\'s beeps, of the same lengths, as square waves through 
   }
 });
 
-test('the picture is scaled by whole numbers with sharp pixels', async () => {
+test('the picture is scaled by the largest whole number of device pixels that fits, with sharp pixels', async () => {
   const headless = new HeadlessHome(BIN, HOME);
   headlessRun(headless, 'snap:main.png Alt-X y');
   const expected = readPng(headless.file('main.png'));
   try {
-    for (const { width, height, scale, pixels } of [
-      { width: 1400, height: 1000, scale: 1, pixels: 2 },
-      { width: 800, height: 600, scale: 1, pixels: 1 },
-      { width: 1400, height: 1000, scale: 2, pixels: 4 },
-      { width: 1000, height: 800, scale: 1.5, pixels: 2 },
-    ]) {
-      const p = await ManagerPage.open({ width, height, scale });
+    // Displays of whole and of fractional scales, as the browser itself is told it has them.
+    for (const [width, height, dsf] of [[1000, 800, 1], [1400, 1000, 1], [1000, 800, 1.25], [1000, 800, 1.5], [1000, 800, 2]]) {
+      const what = `a ${width} x ${height} window at ${dsf * 100} %`;
+      const own = await Browser.launch(chromium, { extraArgs: ['--force-device-scale-factor=' + dsf, `--window-size=${width},${height}`] });
       try {
+        const p = await ManagerPage.open({ inBrowser: own, emulate: false });
         const box = await p.evaluate(`(() => { const r = document.getElementById('screen').getBoundingClientRect();
-          return { x: r.x, y: r.y, w: r.width, h: r.height }; })()`);
-        assert.ok(Math.abs(box.w * scale - 640 * pixels) < 0.01 && Math.abs(box.h * scale - 400 * pixels) < 0.01,
-          `${width}x${height} at ${scale}: ${pixels} device pixels a pixel, got ${box.w * scale / 640}`);
-        // What the browser really shows, in device pixels: every pixel a sharp square.
-        const shot = await p.page.send('Page.captureScreenshot', { format: 'png', captureBeyondViewport: false });
-        const picture = readPng(Buffer.from(shot.data, 'base64'));
-        const shown = crop(picture, Math.round(box.x * scale), Math.round(box.y * scale), 640 * pixels, 400 * pixels);
-        assert.equal(differingPixels(shown, scaleUp(expected, pixels)), 0, `${width}x${height} at ${scale}: the screen as shown`);
-      } finally {
+          const s = document.getElementById('stage');
+          return { x: r.x, y: r.y, w: r.width, h: r.height, stageW: s.clientWidth, stageH: s.clientHeight, dpr: devicePixelRatio }; })()`);
+        assert.equal(box.dpr, dsf);
+        const k = Math.round((box.w * dsf) / 640);
+        assert.ok(k >= 1 && Math.abs(box.w * dsf - 640 * k) < 0.5 && Math.abs(box.h * dsf - 400 * k) < 0.5, what + ': a whole number');
+        assert.ok(640 * (k + 1) > box.stageW * dsf || 400 * (k + 1) > box.stageH * dsf, what + ': the largest that fits');
+        // What the browser really shows, in device pixels: every pixel a sharp k x k square.
+        const shot = await p.page.send('Page.captureScreenshot', { format: 'png' });
+        const shown = crop(readPng(Buffer.from(shot.data, 'base64')), Math.round(box.x * dsf), Math.round(box.y * dsf), 640 * k, 400 * k);
+        assert.equal(differingPixels(shown, scaleUp(expected, k)), 0, what + ': the screen as shown, ' + k + ' device pixels a pixel');
         await p.close();
+      } finally {
+        await own.close();
       }
     }
   } finally {

@@ -88,20 +88,36 @@ export function scaleUp(picture, scale) {
   return { width: w, height: h, bits };
 }
 
-// The expression that reads the canvas back in the page: every pixel as 0 (background),
-// 1 (foreground) or 2 (any other colour), packed as a string of digits.
-export const READ_CANVAS = `(() => {
+// The expression that reads the canvas back in the page, for a picture of width x height: the
+// canvas shows it scaled by a whole number, so each picture pixel is a square of canvas pixels,
+// read as 0 (background), 1 (foreground) or 2 (any other colour, or a square not all one
+// colour), packed as a string of digits.
+export function readCanvas(width, height) {
+  return `(() => {
   const c = document.getElementById('screen');
-  if (c.hidden) return null;
+  if (c.hidden || !c.width) return null;
+  const w = ${width}, h = ${height}, k = Math.floor(Math.min(c.width / w, c.height / h));
+  if (k < 1) return { width: 0, height: 0, pixels: '' };
+  const x0 = Math.floor((c.width - w * k) / 2), y0 = Math.floor((c.height - h * k) / 2);
   const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
   const bg = ${JSON.stringify(BACKGROUND)}, fg = ${JSON.stringify(FOREGROUND)};
-  const out = new Array(c.width * c.height);
-  for (let i = 0; i < out.length; ++i) {
-    const r = d[4 * i], g = d[4 * i + 1], b = d[4 * i + 2];
-    out[i] = r === bg[0] && g === bg[1] && b === bg[2] ? 0 : r === fg[0] && g === fg[1] && b === fg[2] ? 1 : 2;
-  }
-  return { width: c.width, height: c.height, pixels: out.join('') };
+  const out = new Array(w * h);
+  for (let y = 0; y < h; ++y)
+    for (let x = 0; x < w; ++x) {
+      let kind = -1;
+      for (let dy = 0; dy < k && kind !== 2; ++dy)
+        for (let dx = 0; dx < k; ++dx) {
+          const i = 4 * ((y0 + y * k + dy) * c.width + x0 + x * k + dx);
+          const r = d[i], g = d[i + 1], b = d[i + 2];
+          const here = r === bg[0] && g === bg[1] && b === bg[2] ? 0 : r === fg[0] && g === fg[1] && b === fg[2] ? 1 : 2;
+          if (kind === -1) kind = here;
+          else if (kind !== here) { kind = 2; break; }
+        }
+      out[y * w + x] = kind;
+    }
+  return { width: w, height: h, scale: k, pixels: out.join('') };
 })()`;
+}
 
 export function canvasPicture(value) {
   if (!value) return null;

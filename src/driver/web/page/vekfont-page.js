@@ -26,7 +26,10 @@
   const consoleText = $('console');
   const statusLine = $('status');
   const stage = $('stage');
-  const context = canvas.getContext('2d', { alpha: false });
+  const view = canvas.getContext('2d', { alpha: false });
+  // The program's picture, one canvas pixel a screen pixel; the visible canvas shows it scaled.
+  const picture = document.createElement('canvas');
+  const pictureContext = picture.getContext('2d', { alpha: false });
 
   // What tests, benchmarks and curious users can read from outside.
   const state = (window.vekfont = {
@@ -68,24 +71,62 @@
   }
 
   // ---- the screen, scaled by the largest whole number that fits, in device pixels
+  //
+  // The visible canvas has one pixel of its own for each device pixel it covers, and the
+  // picture is drawn into it scaled by a whole number without smoothing: where the display's
+  // scale is not a whole number (125 %, 150 %) no CSS size is exactly a whole number of device
+  // pixels, and a canvas stretched by the browser would lose a row or blur an edge.
+
+  let scale = 1;
 
   function fit() {
     const dpr = window.devicePixelRatio || 1;
-    const w = canvas.width, h = canvas.height;
+    const w = picture.width, h = picture.height;
     const availableW = stage.clientWidth, availableH = stage.clientHeight;
-    const scale = Math.max(1, Math.floor(Math.min((availableW * dpr) / w, (availableH * dpr) / h)));
-    canvas.style.width = (w * scale) / dpr + 'px';
-    canvas.style.height = (h * scale) / dpr + 'px';
-    // The picture starts on a whole device pixel, so that each of its pixels covers whole device
-    // pixels: the layout places the canvas in fractions of a pixel where the scale of the
-    // display is not a whole number.
-    canvas.style.transform = '';
-    const box = canvas.getBoundingClientRect();
-    const dx = Math.round(box.left * dpr) / dpr - box.left, dy = Math.round(box.top * dpr) / dpr - box.top;
-    if (dx || dy) canvas.style.transform = 'translate(' + dx + 'px, ' + dy + 'px)';
+    scale = Math.max(1, Math.floor(Math.min((availableW * dpr) / w, (availableH * dpr) / h)));
+    const cssW = (w * scale) / dpr, cssH = (h * scale) / dpr;
+    canvas.style.width = cssW + 'px';
+    canvas.style.height = cssH + 'px';
+    // Centred, starting on a whole device pixel.
+    const box = stage.getBoundingClientRect();
+    const left = Math.round((box.left + Math.max(0, box.width - cssW) / 2) * dpr) / dpr - box.left;
+    const top = Math.round((box.top + Math.max(0, box.height - cssH) / 2) * dpr) / dpr - box.top;
+    canvas.style.left = left + 'px';
+    canvas.style.top = top + 'px';
+    if (!canvasObserved) sizeCanvas(Math.round(cssW * dpr), Math.round(cssH * dpr));
+  }
+
+  // The canvas gets the device pixels the browser gives it.
+  function sizeCanvas(deviceW, deviceH) {
+    if (canvas.width !== deviceW || canvas.height !== deviceH) {
+      canvas.width = deviceW;
+      canvas.height = deviceH;
+    }
+    drawPicture(0, picture.height);
+  }
+
+  // Rows firstRow up to endRow of the picture onto the visible canvas.
+  function drawPicture(firstRow, endRow) {
+    const x = Math.floor((canvas.width - picture.width * scale) / 2), y = Math.floor((canvas.height - picture.height * scale) / 2);
+    view.imageSmoothingEnabled = false;
+    view.drawImage(picture, 0, firstRow, picture.width, endRow - firstRow,
+                   x, y + firstRow * scale, picture.width * scale, (endRow - firstRow) * scale);
+  }
+
+  let canvasObserved = false;
+  if (window.ResizeObserver) {
+    try {
+      new ResizeObserver((entries) => {
+        const size = entries[entries.length - 1].devicePixelContentBoxSize;
+        if (size && size[0]) sizeCanvas(size[0].inlineSize, size[0].blockSize);
+      }).observe(canvas, { box: 'device-pixel-content-box' });
+      canvasObserved = true;
+    } catch (e) {
+      canvasObserved = false;  // a browser without device-pixel boxes: rounded CSS sizes
+    }
+    new ResizeObserver(fit).observe(stage);
   }
   window.addEventListener('resize', fit);
-  if (window.ResizeObserver) new ResizeObserver(fit).observe(stage);
   document.addEventListener('fullscreenchange', () => {
     fit();
     if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
@@ -105,6 +146,10 @@
   // Keys the PC gives nothing for, left to the browser: full screen, the developer tools, the
   // system's own keys.
   const LEFT_TO_BROWSER = new Set(['F11', 'F12', 'MetaLeft', 'MetaRight', 'OSLeft', 'OSRight', 'ContextMenu']);
+
+  // A held key repeats into the queue no further than a PC's type-ahead of 15 keys, so that the
+  // program does not go on acting on repeats long after the key is let go.
+  const REPEATS_QUEUED = 15;
 
   // The bits web_page.cpp reads.
   const EVENT = {
@@ -131,6 +176,7 @@
       return;
     }
     if (down) typedSinceSave = true;
+    if (e.repeat && events.length >= REPEATS_QUEUED) return;
     let bits = 0;
     if (down) bits |= EVENT.DOWN;
     if (e.repeat) bits |= EVENT.REPEAT;
@@ -598,9 +644,9 @@
     showScreen(open, width, height) {
       state.screenOpen = open;
       if (open) {
-        canvas.width = width;
-        canvas.height = height;
-        imageData = context.createImageData(width, height);
+        picture.width = width;
+        picture.height = height;
+        imageData = pictureContext.createImageData(width, height);
         canvas.hidden = false;
         consoleText.hidden = true;
         fit();
@@ -612,9 +658,10 @@
     },
     // The rows firstRow up to endRow of the picture changed; pixels holds them.
     present(pixels, width, height, firstRow, endRow) {
-      if (!imageData || imageData.width !== width || imageData.height !== height) imageData = context.createImageData(width, height);
+      if (!imageData || imageData.width !== width || imageData.height !== height) imageData = pictureContext.createImageData(width, height);
       imageData.data.set(pixels, firstRow * width * 4);
-      context.putImageData(imageData, 0, 0, 0, firstRow, width, endRow - firstRow);
+      pictureContext.putImageData(imageData, 0, 0, 0, firstRow, width, endRow - firstRow);
+      drawPicture(firstRow, endRow);
       state.frames++;
       if (state.firstFrameMs === null) state.firstFrameMs = performance.now();
     },
@@ -680,7 +727,7 @@
   function ended(status) {
     state.running = false;
     state.exitStatus = status;
-    page.showScreen(false, canvas.width, canvas.height);
+    page.showScreen(false, picture.width, picture.height);
     const again = document.createElement('button');
     again.type = 'button';
     again.textContent = 'Start the manager again';
