@@ -21,6 +21,7 @@ import { readCanvas, canvasPicture, crop, differingPixels, readPng, scaleUp, wri
 import { serve } from './static_server.mjs';
 
 const { values: options } = parseArgs({
+  strict: false,
   options: { web: { type: 'string' }, bin: { type: 'string' }, home: { type: 'string' }, failures: { type: 'string' } },
 });
 const WEB = path.resolve(options.web || 'build/web');
@@ -371,6 +372,27 @@ test('full browser storage is a full disk: F2 says so, the stored library stays,
     if (visit) await visit.close();
     await server.close();
     rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    headless.remove();
+  }
+});
+
+test('keys typed ahead of F2 do not outrun the save: leaving at once keeps the new library', async () => {
+  const headless = new HeadlessHome(BIN, HOME);
+  const p = await ManagerPage.open();
+  try {
+    const script = 'Right Ins Enter t Enter Enter F2 Alt-X y';
+    headlessRun(headless, script);
+    // All keys at once, none waiting for the one before: Alt-X and y are in the queue while F2
+    // stores the library.
+    const events = scriptSteps(script).flatMap((step) => step.events);
+    await Promise.all(events.map((e) => p.page.send('Input.dispatchKeyEvent', e)));
+    await p.page.until('vekfont.exitStatus === 10', { what: 'the manager to end' });
+    await p.page.until('vekfont.storage.commits === 1');
+    const stored = await p.stored();
+    assert.deepEqual(Object.keys(stored), ['VEKFONT.LIB'], 'the library under its own name, no temporary file');
+    assert.ok(stored['VEKFONT.LIB'].equals(readFileSync(headless.file('VEKFONT.LIB'))));
+  } finally {
+    await p.close();
     headless.remove();
   }
 });

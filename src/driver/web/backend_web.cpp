@@ -56,19 +56,18 @@ public:
             return;
         }
         keyboard_.word_read();
+        present_if_changed();
+        // What the program changed on drive C: goes to browser storage before it reads on
+        // (keys typed ahead must not outrun a rename that completes a save). It changes files
+        // only on keys it has read, so the drive is looked at after those alone.
+        if (keys_since_look_) {
+            keys_since_look_ = false;
+            if (page_storage_behind()) page_storage_settle();
+        }
         // What is already waiting comes first; the frame is shown before any sleep.
         bool typed = drain();
         present_if_changed();
         if (typed) return;
-        // What the program changed on drive C: goes to browser storage while it waits. It
-        // changes files only on keys it has read, so the drive is looked at after those alone.
-        if (keys_since_look_) {
-            keys_since_look_ = false;
-            if (page_storage_behind()) {
-                page_storage_settle();
-                if (drain()) return;
-            }
-        }
         uint32_t start = bios_ticks();
         for (;;) {
             uint32_t ms = bios_ms_until_next_tick();

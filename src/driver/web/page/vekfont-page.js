@@ -725,6 +725,7 @@
 
   // main has returned: the text screen is back with the banner the program printed.
   function ended(status) {
+    queued(() => syncDrive(false)).catch((e) => say('A change on drive C: could not be kept in this browser: ' + storageReason(e) + '.', true));
     state.running = false;
     state.exitStatus = status;
     page.showScreen(false, picture.width, picture.height);
