@@ -13,6 +13,7 @@ std::unique_ptr<DriverBackend> make_backend(const drvimg::Settings& settings) {
             break;
         case drvimg::Backend::terminal: backend = make_terminal_backend(settings); break;
         case drvimg::Backend::headless: break;
+        case drvimg::Backend::web: break;  // only the page's own build has it
     }
     if (backend || settings.backend == drvimg::Backend::headless) return backend ? std::move(backend) : make_headless_backend(settings);
     // A window driver started where there is no display: the terminal still serves a user at

@@ -87,7 +87,7 @@ bool read_settings(const uint8_t* image, uint32_t length, Settings* s) {
     if (length < STUBS || std::memcmp(image + SETTINGS, MAGIC, 4) != 0) return false;
     if (image[SETTINGS + 4] != VERSION) return false;
     uint8_t backend = image[SETTINGS + 5];
-    if (backend > uint8_t(Backend::terminal)) return false;
+    if (backend > uint8_t(Backend::web)) return false;
     s->backend = Backend(backend);
     s->rows = image[SETTINGS + 6];
     s->scale = image[SETTINGS + 7] ? image[SETTINGS + 7] : 1;
@@ -102,6 +102,7 @@ const char* backend_name(Backend b) {
         case Backend::headless: return "headless";
         case Backend::window: return "window";
         case Backend::terminal: return "terminal";
+        case Backend::web: return "web";
     }
     return "?";
 }

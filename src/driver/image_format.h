@@ -31,7 +31,7 @@ constexpr char MAGIC[4] = {'V', 'K', 'D', 'V'};
 constexpr char STUB_MAGIC[4] = {'V', 'K', 'O', 'P'};
 constexpr uint8_t VERSION = 1;
 
-enum class Backend : uint8_t { headless = 0, window = 1, terminal = 2 };
+enum class Backend : uint8_t { headless = 0, window = 1, terminal = 2, web = 3 };
 
 struct Rgb {
     uint8_t r, g, b;

@@ -188,3 +188,16 @@ TEST(Divovevo, WritesWhatItSaysAndRefusesBadArguments) {
         EXPECT_EQ(run_program("divovevo", bad, dir.path()).status, 2) << bad[0];
     }
 }
+
+// A driver made for the web page, started outside the page: the screen still works, headless,
+// and the program says why.
+TEST(Divovevo, WebDriverOutsideThePageRunsHeadless) {
+    TempDir dir;
+    make_all_files(dir);
+    ProgramResult made = run_program("divovevo", {"--backend", "web"}, dir.path());
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.out.find("web back end"), std::string::npos) << made.out;
+    ProgramResult r = run_program("vekfont", {}, dir.path(), {"VEK_KEYS=Alt-X y"});
+    EXPECT_EQ(r.status, 10) << r.err;
+    EXPECT_NE(r.err.find("the web back end is not available here; running headless"), std::string::npos) << r.err;
+}

@@ -1,6 +1,6 @@
 // divovevo: makes the video driver vekvideo.drv for the user's display.
 //
-//   divovevo [--backend headless|window|terminal] [--rows 25|30] [--scale N] [-o FILE]
+//   divovevo [--backend headless|window|terminal|web] [--rows 25|30] [--scale N] [-o FILE]
 
 #include <cerrno>
 #include <cstdio>
@@ -13,7 +13,7 @@
 namespace {
 
 void usage(FILE* out) {
-    std::fputs("usage: divovevo [--backend headless|window|terminal] [--rows 25|30] [--scale N] [-o FILE]\n"
+    std::fputs("usage: divovevo [--backend headless|window|terminal|web] [--rows 25|30] [--scale N] [-o FILE]\n"
                "Writes the video driver (default vekvideo.drv in the current directory).\n",
                out);
 }
@@ -48,8 +48,9 @@ int main(int argc, char** argv) {
             if (b == "headless") settings.backend = drvimg::Backend::headless;
             else if (b == "window") settings.backend = drvimg::Backend::window;
             else if (b == "terminal") settings.backend = drvimg::Backend::terminal;
+            else if (b == "web") settings.backend = drvimg::Backend::web;
             else {
-                std::fprintf(stderr, "divovevo: unknown back end '%s' (headless, window or terminal)\n", b.c_str());
+                std::fprintf(stderr, "divovevo: unknown back end '%s' (headless, window, terminal or web)\n", b.c_str());
                 return 2;
             }
         } else if (arg == "--rows") {
