@@ -387,7 +387,8 @@ test('keys typed ahead of F2 do not outrun the save: leaving at once keeps the n
     const events = scriptSteps(script).flatMap((step) => step.events);
     await Promise.all(events.map((e) => p.page.send('Input.dispatchKeyEvent', e)));
     await p.page.until('vekfont.exitStatus === 10', { what: 'the manager to end' });
-    await p.page.until('vekfont.storage.commits === 1');
+    // A save flushes the new library, then the directory after the rename: two commits.
+    await p.page.until('vekfont.storage.commits === 2');
     const stored = await p.stored();
     assert.deepEqual(Object.keys(stored), ['VEKFONT.LIB'], 'the library under its own name, no temporary file');
     assert.ok(stored['VEKFONT.LIB'].equals(readFileSync(headless.file('VEKFONT.LIB'))));
