@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 
 #include "support/machine.h"
 #include "support/run_program.h"
@@ -141,6 +142,65 @@ TEST_F(Installed, TheSystemFilesAreThePrefixs) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Error In Reading 'VEK.LIN'."), std::string::npos) << r.out;
     EXPECT_TRUE(entries(dir.path()).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// DIR is the directory of that name below the one the command is given in: not one that
+// CDPATH finds, not the previous directory for '-', not an option for '-x'.
+TEST_F(Installed, TheDirectoryIsTheOneNamedWhereTheCommandIsGiven) {
+    TempDir here, elsewhere;
+    for (const char* d : {"fonts", "-", "-x"}) fs::create_directory(here.file(d));
+    fs::create_directory(elsewhere.file("fonts"));
+    struct Case {
+        std::vector<std::string> args;
+        const char* dir;
+    } cases[] = {
+        {{"fonts"}, "fonts"},
+        {{"--", "-"}, "-"},
+        {{"--", "-x"}, "-x"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--backend", "headless"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProgramResult r = launch(here.path(), args,
+                                 {"VEK_KEYS=F2 Alt-X y", "CDPATH=" + elsewhere.path(), "OLDPWD=" + elsewhere.file("fonts")});
+        EXPECT_EQ(r.status, 10) << c.dir << ": " << r.out << r.err;
+        EXPECT_EQ(entries(here.file(c.dir)), std::set<std::string>{"VEKFONT.LIB"}) << c.dir;
+        fs::remove(here.file(std::string(c.dir) + "/VEKFONT.LIB"));
+    }
+    EXPECT_TRUE(entries(elsewhere.file("fonts")).empty());
+}
+
+// A key script file named relative to where the command is given is read from there; the
+// directory it is kept in is not the manager's.
+TEST_F(Installed, AKeyScriptFileIsFoundWhereTheCommandIsGiven) {
+    TempDir here;
+    fs::create_directory(here.file("fonts"));
+    here.write("keys.txt", {'F', '2', ' ', 'A', 'l', 't', '-', 'X', ' ', 'y', '\n'});
+    ProgramResult r = launch(here.path(), {"--backend", "headless", "fonts"}, {"VEK_KEYS=keys.txt"});
+    EXPECT_EQ(r.status, 10) << r.out << r.err;
+    EXPECT_EQ(entries(here.file("fonts")), std::set<std::string>{"VEKFONT.LIB"});
+}
+
+// A directory that cannot be entered is refused by the launcher in its own words, with the
+// status of a bad argument, and nothing starts.
+TEST_F(Installed, ADirectoryThatCannotBeEnteredIsRefusedInWords) {
+    TempDir here;
+    chmod(prefix_->path().c_str(), 0755);
+    chmod(here.path().c_str(), 0711);
+    fs::create_directory(here.file("locked"));
+    chmod(here.file("locked").c_str(), 0);
+    RunOptions o;
+    o.executable = launcher();
+    o.user_id = 65534;
+    ProgramResult r = run_program("", {"--backend", "headless", "locked"}, here.path(), {"VEK_KEYS=F2 Alt-X y"}, o);
+    chmod(here.file("locked").c_str(), 0755);
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_EQ(r.err, "vekfont: cannot enter the directory 'locked' (permission denied)\n");
+    EXPECT_EQ(r.out.find("VEK Doza"), std::string::npos);
 }
 
 }  // namespace
