@@ -4,8 +4,15 @@
 // prefix's own.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -201,6 +208,62 @@ TEST_F(Installed, ADirectoryThatCannotBeEnteredIsRefusedInWords) {
     EXPECT_EQ(r.status, 2) << r.out << r.err;
     EXPECT_EQ(r.err, "vekfont: cannot enter the directory 'locked' (permission denied)\n");
     EXPECT_EQ(r.out.find("VEK Doza"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Reads what the terminal shows until text appears or the deadline passes.
+bool terminal_shows(int master, const std::string& text, std::string* seen, std::chrono::steady_clock::time_point deadline) {
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        seen->append(buffer, size_t(n));
+        if (seen->find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// With another geometry the manager runs as the launcher's child: a hang-up, interrupt or
+// termination sent to the launcher alone (as kill or timeout send it) goes on to the manager,
+// which ends, and the driver's directory goes with it.
+TEST_F(Installed, ASignalToTheLauncherReachesTheManager) {
+    TempDir dir, tmp;
+    std::string exe = launcher(), tmpdir = tmp.path(), cwd = dir.path();
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) != 0) _exit(127);
+        setenv("TMPDIR", tmpdir.c_str(), 1);
+        setenv("TERM", "xterm", 1);
+        execl(exe.c_str(), exe.c_str(), "--backend", "terminal", "--rows", "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string seen;
+    bool started = terminal_shows(master, "\xea\xb4\x80\xeb\xa6\xac\xea\xb8\xb0", &seen, deadline);  // 관리기, in the title
+    EXPECT_TRUE(started) << seen.size() << " bytes shown";
+    EXPECT_FALSE(entries(tmp.path()).empty());
+    kill(pid, SIGTERM);
+    int status = 0;
+    bool ended = false;
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        terminal_shows(master, "\x01", &seen, std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+    }
+    if (!ended) {
+        kill(-pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    close(master);
+    EXPECT_TRUE(ended) << "the launcher did not end after SIGTERM";
+    EXPECT_TRUE(entries(tmp.path()).empty());
 }
 
 }  // namespace
