@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -264,6 +265,33 @@ TEST_F(Installed, ASignalToTheLauncherReachesTheManager) {
     close(master);
     EXPECT_TRUE(ended) << "the launcher did not end after SIGTERM";
     EXPECT_TRUE(entries(tmp.path()).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// In a directory that may be entered but not listed, the directory's own driver is still the
+// one the manager uses, and the launcher still names it.
+TEST_F(Installed, TheOwnDriverOfAnUnlistedDirectoryIsNamed) {
+    TempDir here;
+    chmod(prefix_->path().c_str(), 0755);
+    chmod(here.path().c_str(), 0711);
+    fs::create_directory(here.file("fonts"));
+    std::ofstream(here.file("fonts/VEKVIDEO.DRV")) << "not a driver";
+    if (geteuid() == 0) {
+        chown(here.file("fonts").c_str(), 65534, 65534);
+        chown(here.file("fonts/VEKVIDEO.DRV").c_str(), 65534, 65534);
+    }
+    chmod(here.file("fonts").c_str(), 0333);
+    RunOptions o;
+    o.executable = launcher();
+    o.user_id = 65534;
+    ProgramResult r = run_program("", {"--backend", "headless", "fonts"}, here.path(), {"VEK_KEYS=Alt-X y"}, o);
+    chmod(here.file("fonts").c_str(), 0755);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find("own VEKVIDEO.DRV"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Error in Loading 'VEKVIDEO.DRV'."), std::string::npos) << r.out;
 }
 
 }  // namespace
