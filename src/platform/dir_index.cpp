@@ -1,11 +1,13 @@
 #include "platform/dir_index.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <map>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "platform/dos_paths.h"
 
@@ -37,6 +39,8 @@ struct Index {
 
 struct Cache {
     std::map<std::string, Index> indexes;
+    // Entries found by name in directories that cannot be listed (see unlisted_entry).
+    std::map<std::string, DirIndexEntry> unlisted;
     unsigned long scans = 0;
 };
 
@@ -74,7 +78,9 @@ bool scan(const std::string& host_dir, Index& index) {
     return true;
 }
 
-Index* current_index(const std::string& host_dir, bool rescan) {
+// unreadable is set when host_dir is a directory that may be searched but not read.
+Index* current_index(const std::string& host_dir, bool rescan, bool* unreadable = nullptr) {
+    if (unreadable) *unreadable = false;
     struct stat st;
     if (stat(host_dir.c_str(), &st) != 0) return nullptr;
     if (!S_ISDIR(st.st_mode)) {
@@ -91,7 +97,10 @@ Index* current_index(const std::string& host_dir, bool rescan) {
     }
     it->second.stamp = stamp;
     if (!scan(host_dir, it->second)) {
+        int e = errno;
         c.indexes.erase(it);
+        if (unreadable) *unreadable = e == EACCES && access(host_dir.c_str(), X_OK) == 0;
+        errno = e;
         return nullptr;
     }
     return &it->second;
@@ -103,6 +112,24 @@ const DirIndexEntry* find_in(const DirIndexEntries& entries, const std::string& 
     return it != entries.end() && it->first == dos_name ? &it->second : nullptr;
 }
 
+// A directory that may be searched but not read (mode -wx) cannot be listed, yet its files can
+// be opened, created and renamed over: a file there that the index cannot show would be taken
+// for missing and replaced. Without a listing a name is looked for under the two spellings its
+// file can have there: the upper-case one that DOS creates, then the lower-case one.
+const DirIndexEntry* unlisted_entry(const std::string& host_dir, const std::string& dos_name) {
+    std::string lower = dos_name;
+    for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    for (const std::string& host : {dos_name, lower}) {
+        struct stat st;
+        if (lstat((host_dir + "/" + host).c_str(), &st) != 0) continue;
+        unsigned char type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        DirIndexEntry& e = cache().unlisted[host_dir + "/" + dos_name];
+        e = DirIndexEntry{host, type};
+        return &e;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 const DirIndexEntries* dir_index_of(const std::string& host_dir) {
@@ -112,8 +139,9 @@ const DirIndexEntries* dir_index_of(const std::string& host_dir) {
 
 const DirIndexEntry* dir_index_find(const std::string& host_dir, const std::string& dos_name) {
     unsigned long scans = cache().scans;
-    Index* index = current_index(host_dir, false);
-    if (!index) return nullptr;
+    bool unreadable = false;
+    Index* index = current_index(host_dir, false, &unreadable);
+    if (!index) return unreadable ? unlisted_entry(host_dir, dos_name) : nullptr;
     const DirIndexEntry* found = find_in(index->entries, dos_name);
     // A name missing from a kept index gets a fresh look: it may have come since the scan.
     if (!found && cache().scans == scans) {
@@ -124,6 +152,9 @@ const DirIndexEntry* dir_index_find(const std::string& host_dir, const std::stri
     return found;
 }
 
-void dir_index_forget() { cache().indexes.clear(); }
+void dir_index_forget() {
+    cache().indexes.clear();
+    cache().unlisted.clear();
+}
 
 unsigned long dir_index_scans() { return cache().scans; }

@@ -24,7 +24,8 @@ using DirIndexEntries = std::vector<std::pair<std::string, DirIndexEntry>>;
 // The index of host_dir, or nullptr when the directory cannot be read (errno tells why). The
 // result stays valid until the next call of any dir_index function.
 const DirIndexEntries* dir_index_of(const std::string& host_dir);
-// The entry of host_dir whose DOS name is dos_name, or nullptr.
+// The entry of host_dir whose DOS name is dos_name, or nullptr. In a directory that may be
+// searched but not listed the name is looked up under its upper- and lower-case spellings.
 const DirIndexEntry* dir_index_find(const std::string& host_dir, const std::string& dos_name);
 // Drops every index: the program itself has just created, renamed or deleted a file.
 void dir_index_forget();

@@ -49,9 +49,11 @@ std::string base_of(const std::string& host_path) {
 }
 
 // Flushes a directory, so that a rename or a new name in it survives a power cut. File systems
-// that cannot flush a directory say EINVAL; that is no failure of the save.
+// that cannot flush a directory say EINVAL, and a directory its user may write but not read
+// cannot be opened to be flushed: neither is a failure of the save, which has taken place.
 bool sync_directory(const std::string& dir) {
     int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) return true;
     if (fd < 0) return fail(errno);
     int result = fsync(fd);
     int e = errno;

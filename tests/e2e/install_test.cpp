@@ -4,10 +4,19 @@
 // prefix's own.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 
 #include "support/machine.h"
 #include "support/run_program.h"
@@ -141,6 +150,148 @@ TEST_F(Installed, TheSystemFilesAreThePrefixs) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Error In Reading 'VEK.LIN'."), std::string::npos) << r.out;
     EXPECT_TRUE(entries(dir.path()).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// DIR is the directory of that name below the one the command is given in: not one that
+// CDPATH finds, not the previous directory for '-', not an option for '-x'.
+TEST_F(Installed, TheDirectoryIsTheOneNamedWhereTheCommandIsGiven) {
+    TempDir here, elsewhere;
+    for (const char* d : {"fonts", "-", "-x"}) fs::create_directory(here.file(d));
+    fs::create_directory(elsewhere.file("fonts"));
+    struct Case {
+        std::vector<std::string> args;
+        const char* dir;
+    } cases[] = {
+        {{"fonts"}, "fonts"},
+        {{"--", "-"}, "-"},
+        {{"--", "-x"}, "-x"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--backend", "headless"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProgramResult r = launch(here.path(), args,
+                                 {"VEK_KEYS=F2 Alt-X y", "CDPATH=" + elsewhere.path(), "OLDPWD=" + elsewhere.file("fonts")});
+        EXPECT_EQ(r.status, 10) << c.dir << ": " << r.out << r.err;
+        EXPECT_EQ(entries(here.file(c.dir)), std::set<std::string>{"VEKFONT.LIB"}) << c.dir;
+        fs::remove(here.file(std::string(c.dir) + "/VEKFONT.LIB"));
+    }
+    EXPECT_TRUE(entries(elsewhere.file("fonts")).empty());
+}
+
+// A key script file named relative to where the command is given is read from there; the
+// directory it is kept in is not the manager's.
+TEST_F(Installed, AKeyScriptFileIsFoundWhereTheCommandIsGiven) {
+    TempDir here;
+    fs::create_directory(here.file("fonts"));
+    here.write("keys.txt", {'F', '2', ' ', 'A', 'l', 't', '-', 'X', ' ', 'y', '\n'});
+    ProgramResult r = launch(here.path(), {"--backend", "headless", "fonts"}, {"VEK_KEYS=keys.txt"});
+    EXPECT_EQ(r.status, 10) << r.out << r.err;
+    EXPECT_EQ(entries(here.file("fonts")), std::set<std::string>{"VEKFONT.LIB"});
+}
+
+// A directory that cannot be entered is refused by the launcher in its own words, with the
+// status of a bad argument, and nothing starts.
+TEST_F(Installed, ADirectoryThatCannotBeEnteredIsRefusedInWords) {
+    TempDir here;
+    chmod(prefix_->path().c_str(), 0755);
+    chmod(here.path().c_str(), 0711);
+    fs::create_directory(here.file("locked"));
+    chmod(here.file("locked").c_str(), 0);
+    RunOptions o;
+    o.executable = launcher();
+    o.user_id = 65534;
+    ProgramResult r = run_program("", {"--backend", "headless", "locked"}, here.path(), {"VEK_KEYS=F2 Alt-X y"}, o);
+    chmod(here.file("locked").c_str(), 0755);
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_EQ(r.err, "vekfont: cannot enter the directory 'locked' (permission denied)\n");
+    EXPECT_EQ(r.out.find("VEK Doza"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Reads what the terminal shows until text appears or the deadline passes.
+bool terminal_shows(int master, const std::string& text, std::string* seen, std::chrono::steady_clock::time_point deadline) {
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        seen->append(buffer, size_t(n));
+        if (seen->find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// With another geometry the manager runs as the launcher's child: a hang-up, interrupt or
+// termination sent to the launcher alone (as kill or timeout send it) goes on to the manager,
+// which ends, and the driver's directory goes with it.
+TEST_F(Installed, ASignalToTheLauncherReachesTheManager) {
+    TempDir dir, tmp;
+    std::string exe = launcher(), tmpdir = tmp.path(), cwd = dir.path();
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) != 0) _exit(127);
+        setenv("TMPDIR", tmpdir.c_str(), 1);
+        setenv("TERM", "xterm", 1);
+        execl(exe.c_str(), exe.c_str(), "--backend", "terminal", "--rows", "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string seen;
+    bool started = terminal_shows(master, "\xea\xb4\x80\xeb\xa6\xac\xea\xb8\xb0", &seen, deadline);  // 관리기, in the title
+    EXPECT_TRUE(started) << seen.size() << " bytes shown";
+    EXPECT_FALSE(entries(tmp.path()).empty());
+    kill(pid, SIGTERM);
+    int status = 0;
+    bool ended = false;
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        terminal_shows(master, "\x01", &seen, std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+    }
+    if (!ended) {
+        kill(-pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    close(master);
+    EXPECT_TRUE(ended) << "the launcher did not end after SIGTERM";
+    EXPECT_TRUE(entries(tmp.path()).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// In a directory that may be entered but not listed, the directory's own driver is still the
+// one the manager uses, and the launcher still names it.
+TEST_F(Installed, TheOwnDriverOfAnUnlistedDirectoryIsNamed) {
+    TempDir here;
+    chmod(prefix_->path().c_str(), 0755);
+    chmod(here.path().c_str(), 0711);
+    fs::create_directory(here.file("fonts"));
+    std::ofstream(here.file("fonts/VEKVIDEO.DRV")) << "not a driver";
+    if (geteuid() == 0) {
+        chown(here.file("fonts").c_str(), 65534, 65534);
+        chown(here.file("fonts/VEKVIDEO.DRV").c_str(), 65534, 65534);
+    }
+    chmod(here.file("fonts").c_str(), 0333);
+    RunOptions o;
+    o.executable = launcher();
+    o.user_id = 65534;
+    ProgramResult r = run_program("", {"--backend", "headless", "fonts"}, here.path(), {"VEK_KEYS=Alt-X y"}, o);
+    chmod(here.file("fonts").c_str(), 0755);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find("own VEKVIDEO.DRV"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Error in Loading 'VEKVIDEO.DRV'."), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sstream>
 #include <stdexcept>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -56,6 +57,11 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
         if (options.file_size_limit >= 0) {
             rlimit limit{rlim_t(options.file_size_limit), rlim_t(options.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        // Permissions mean nothing to root: a test of them runs the program as another user.
+        if (options.user_id >= 0 && geteuid() == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(gid_t(options.user_id)) != 0 || setuid(uid_t(options.user_id)) != 0)
+                _exit(126);
         }
         std::vector<char*> argv{const_cast<char*>(exe.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -17,6 +17,7 @@ struct RunOptions {
     int timeout_seconds = 60;      // a program still running then is killed (status -2)
     long file_size_limit = -1;     // RLIMIT_FSIZE in bytes for the program, -1 = unchanged
     std::string executable;        // a path to run instead of a program of VEK_BIN_DIR
+    int user_id = -1;              // run as this user and group id when the tests run as root
 };
 
 // program is a name in VEK_BIN_DIR ("vekfont", "divovevo"); env entries are NAME=VALUE. Its
