@@ -102,7 +102,8 @@ KeyScriptReader::Result KeyScriptReader::quoted_char(ScriptStep* step, std::stri
     std::string bad;
     for (;;) {
         int c = get();
-        if (c == '\\' && peek() != std::char_traits<char>::eof()) c = get();
+        // Only \" and \\ are escapes, so that a DOS path types as it is written.
+        if (c == '\\' && (peek() == '"' || peek() == '\\')) c = get();
         else if (c == '"') {
             in_quote_ = false;
             if (!bad.empty()) return fail("no key types the character '" + bad + "' in quoted text", error);

@@ -49,6 +49,27 @@ TEST(KeyScript, QuotedTextSnapsAndComments) {
     EXPECT_EQ(steps[6].word, 0x1C0D);
 }
 
+// A DOS path typed in a quoted text keeps its backslashes: only \" and \\ are escapes.
+TEST(KeyScript, QuotedTextKeepsBackslashesThatEscapeNothing) {
+    const struct {
+        const char* script;
+        const char* typed;
+    } cases[] = {
+        {R"("FONTS\*.KOR")", R"(FONTS\*.KOR)"},
+        {R"("C:\SUB\VEK.KOR")", R"(C:\SUB\VEK.KOR)"},
+        {R"("a\\b")", R"(a\b)"},
+        {R"("say \"hi\"")", R"(say "hi")"},
+    };
+    for (const auto& c : cases) {
+        std::vector<ScriptStep> steps;
+        std::string error;
+        ASSERT_TRUE(parse_key_script(c.script, &steps, &error)) << c.script << ": " << error;
+        std::string text;
+        for (const ScriptStep& s : steps) text += s.token;
+        EXPECT_EQ(text, c.typed) << c.script;
+    }
+}
+
 TEST(KeyScript, BadScriptsNameTheTokenAndLine) {
     struct Case {
         const char* script;

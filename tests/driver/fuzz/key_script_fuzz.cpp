@@ -46,7 +46,7 @@ FUZZ_ORACLE bool reference_parse(const std::string& text, std::vector<ScriptStep
             size_t j = i + 1;
             std::string typed;
             while (j < text.size() && text[j] != '"') {
-                if (text[j] == '\\' && j + 1 < text.size()) ++j;
+                if (text[j] == '\\' && j + 1 < text.size() && (text[j + 1] == '"' || text[j + 1] == '\\')) ++j;
                 if (text[j] == '\n') return fail("unterminated quoted text");
                 typed += text[j++];
             }
