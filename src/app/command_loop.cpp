@@ -262,5 +262,3 @@ void run_command_loop() {
         }
     }
 }
-
-void command_loop_reset() { current_file_name[0] = 0; }

@@ -23,5 +23,3 @@ uint16_t font_file_name_of(const char* path, char* out);
 // Draws a display name on row r of the current area and copies those 12 cells into the picture
 // of slot index.
 void make_picture(uint16_t index, uint16_t row, const char* display_name);
-
-void command_loop_reset();

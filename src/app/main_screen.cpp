@@ -8,9 +8,7 @@
 #include "screen/text.h"
 #include "screen/video_driver.h"
 
-ListArea list_areas[2] = {{32, 2, 43, 0}, {49, 2, 60, 0}};
-ListView list_views[2] = {{0, 0}, {0, 0}};
-uint16_t current_area = 0;
+constinit MainScreenState main_screen_state;
 
 namespace {
 
@@ -125,11 +123,4 @@ void move_selection(uint16_t target) {
         view.top = uint16_t(k - view.cursor);
         draw_list();
     }
-}
-
-void main_screen_reset() {
-    list_areas[0] = {32, 2, 43, 0};
-    list_areas[1] = {49, 2, 60, 0};
-    list_views[0] = list_views[1] = {0, 0};
-    current_area = 0;
 }

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-char extension_list[EXTENSION_SLOTS][EXTENSION_SIZE] = {};
-uint16_t extension_count = 0;
+constinit ExtensionsState extensions_state;
 
 namespace {
 

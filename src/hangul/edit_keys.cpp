@@ -81,11 +81,12 @@ void insert_symbol(uint16_t allow_symbols) {
     // A two-byte symbol has no room at the last position: refuse before the picker opens.
     if (cursor_pos() >= LINE_LAST) {
         beep();
-        key_code = 0;
+        key_code = 0;  // rewrites key_code for the line editor: no key, the edit goes on
         return;
     }
     uint16_t code = pick_symbol();
     if (code != 0) insert_two_byte(code);
+    // Rewrites key_code for the line editor: the key that closed the picker ends no edit.
     key_code = 0;
 }
 
@@ -96,7 +97,7 @@ void convert_at_cursor() {
             place_cursor(uint16_t(pos + 1));
         drv_attribute = 1;
     }
-    key_code = 0;
+    key_code = 0;  // rewrites key_code for the line editor: no key, the edit goes on
 }
 
 void insert_char() {

@@ -4,8 +4,7 @@
 #include "keyboard/input_mode.h"
 #include "keyboard/keys.h"
 
-uint16_t input_state = COMPOSE_IDLE;
-uint16_t syllable_code = 0;
+constinit HangulInputState hangul_input_state;
 
 void hangul_input_step() {
     if (keyboard_layout == 2)
@@ -27,20 +26,13 @@ uint16_t johab_syllable(uint16_t initial, uint16_t medial, uint16_t final_code) 
 
 uint16_t swap_code_bytes(uint16_t johab) { return uint16_t((johab >> 8) | (johab << 8)); }
 
-void hangul_input_reset() {
-    input_state = COMPOSE_IDLE;
-    syllable_code = 0;
-    two_set_state = SYL_EMPTY;
-    two_set_regs = SyllableRegisters{};
-    three_set_state = SYL_EMPTY;
-    three_set_regs = SyllableRegisters{};
-}
-
 void finish_syllable(const SyllableRegisters& r, uint16_t final_code) {
     bool empty = r.syl_initial == FILL_INITIAL && r.syl_vowel == FILL_MEDIAL && r.syl_vowel2 == FILL_MEDIAL &&
                  r.syl_final == FILL_FINAL && r.syl_final2 == FILL_FINAL;
     if (input_state != COMMIT_AND_KEY && input_state != PLAIN_KEY && empty) {
         input_state = COMPOSE_CANCELLED;
+        // Rewrites key_code for the line editor: 0xFFFF is no key, so the Backspace that took the
+        // last jamo away is not handled as a key as well.
         key_code = 0xFFFF;
         return;
     }

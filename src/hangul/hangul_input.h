@@ -29,10 +29,16 @@ enum : uint16_t {
 // Fill values of the three parts of a Johab syllable: they stand for "none".
 enum : uint16_t { FILL_INITIAL = 1, FILL_MEDIAL = 2, FILL_FINAL = 1 };
 
-extern uint16_t input_state;
-// The syllable being composed as two bytes in text order: low byte first, high byte second
-// (the Johab code with its bytes exchanged).
-extern uint16_t syllable_code;
+struct HangulInputState {
+    uint16_t input_state = COMPOSE_IDLE;
+    // The syllable being composed as two bytes in text order: low byte first, high byte second
+    // (the Johab code with its bytes exchanged).
+    uint16_t syllable_code = 0;
+};
+extern HangulInputState hangul_input_state;
+
+inline constexpr uint16_t& input_state = hangul_input_state.input_state;
+inline constexpr uint16_t& syllable_code = hangul_input_state.syllable_code;
 
 // The register set of one automaton; each layout has its own, kept between steps and edits.
 // The initialisers are the "none" values.
@@ -47,10 +53,22 @@ struct SyllableRegisters {
     uint16_t carry_final = 1;    // three-set only, final code
 };
 
-extern uint16_t two_set_state;
-extern SyllableRegisters two_set_regs;
-extern uint16_t three_set_state;
-extern SyllableRegisters three_set_regs;
+// Each automaton's state and registers, empty at power-on.
+struct TwoSetAutomaton {
+    uint16_t two_set_state = SYL_EMPTY;
+    SyllableRegisters two_set_regs;
+};
+struct ThreeSetAutomaton {
+    uint16_t three_set_state = SYL_EMPTY;
+    SyllableRegisters three_set_regs;
+};
+extern TwoSetAutomaton two_set_automaton;
+extern ThreeSetAutomaton three_set_automaton;
+
+inline constexpr uint16_t& two_set_state = two_set_automaton.two_set_state;
+inline constexpr SyllableRegisters& two_set_regs = two_set_automaton.two_set_regs;
+inline constexpr uint16_t& three_set_state = three_set_automaton.three_set_state;
+inline constexpr SyllableRegisters& three_set_regs = three_set_automaton.three_set_regs;
 
 // One step of the automaton of the current keyboard_layout (2 two-set, else three-set): reads
 // at most one key (none when a carried jamo begins the next syllable) and leaves input_state,
@@ -76,6 +94,3 @@ uint16_t swap_code_bytes(uint16_t johab);
 // composing step left all five syllable registers empty; otherwise syllable_code from the
 // registers, with final_code the combined final of the layout.
 void finish_syllable(const SyllableRegisters& regs, uint16_t final_code);
-
-// Back to the start state (both register sets empty, input_state COMPOSE_IDLE), for tests.
-void hangul_input_reset();

@@ -6,12 +6,7 @@
 #include "keyboard/tones.h"
 #include "screen/driver_calls.h"
 
-uint8_t line_buf[LINE_SIZE];
-uint8_t line_kind[LINE_SIZE];
-uint16_t scroll_offset = 0, cursor_cell = 0;
-uint16_t view_left = 0, view_right = 0, view_width = 0;
-uint16_t edit_row = 0;
-uint16_t fresh_text = 0;
+constinit LineModelState line_model_state;
 
 uint16_t cursor_pos() { return uint16_t(scroll_offset + cursor_cell); }
 
@@ -100,9 +95,3 @@ uint16_t insert_two_byte(uint16_t code) {
 }
 
 void insert_syllable() { insert_two_byte(syllable_code); }
-
-void line_model_reset() {
-    clear_line();
-    view_left = view_right = view_width = edit_row = 0;
-    fresh_text = 0;
-}

@@ -9,8 +9,7 @@
 
 #include <cstddef>
 
-uint16_t three_set_state = SYL_EMPTY;
-SyllableRegisters three_set_regs;
+constinit ThreeSetAutomaton three_set_automaton;
 
 uint16_t combine_finals_three_set(uint16_t first, uint16_t second) {
     if (second == FILL_FINAL) return first;
@@ -45,6 +44,7 @@ uint8_t classify(bool from_keypad, uint16_t shift, uint16_t* jamo) {
     uint8_t kind = (shift == 1 ? three_set_kind_shifted : three_set_kind_plain)[index];
     uint8_t value = (shift == 1 ? three_set_shifted : three_set_plain)[index];
     if (kind == KIND_CHAR) {
+        // Rewrites the current key for the line editor, which inserts the character it stands for.
         key_char = key_code = value;
         return KIND_NONE;
     }

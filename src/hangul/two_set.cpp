@@ -5,8 +5,7 @@
 #include "keyboard/input_mode.h"
 #include "keyboard/keys.h"
 
-uint16_t two_set_state = SYL_EMPTY;
-SyllableRegisters two_set_regs;
+constinit TwoSetAutomaton two_set_automaton;
 
 uint16_t combine_finals_two_set(uint16_t first, uint16_t second) {
     if (second == FILL_INITIAL) return first < sizeof initial_to_final ? initial_to_final[first] : 0;

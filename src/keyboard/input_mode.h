@@ -3,5 +3,11 @@
 
 #include <cstdint>
 
-extern uint16_t hangul_mode;      // 1 Hangul input, 0 English input; 0 at start
-extern uint16_t keyboard_layout;  // 2 two-set, any other value three-set
+struct InputModeState {
+    uint16_t hangul_mode = 0;      // 1 Hangul input, 0 English input; 0 at start
+    uint16_t keyboard_layout = 0;  // 2 two-set, any other value three-set
+};
+extern InputModeState input_mode_state;
+
+inline constexpr uint16_t& hangul_mode = input_mode_state.hangul_mode;
+inline constexpr uint16_t& keyboard_layout = input_mode_state.keyboard_layout;

@@ -4,9 +4,7 @@
 #include "keyboard/macros.h"
 #include "platform/bios.h"
 
-uint16_t raw_key = 0, key_code = 0, key_char = 0, key_extended = 0, command_key = 0;
-uint16_t hangul_mode = 0;
-uint16_t keyboard_layout = 0;
+constinit KeysState keys_state;
 
 namespace {
 
@@ -71,11 +69,4 @@ uint16_t classify_command_key() {
 uint16_t shift_pressed() {
     uint8_t flags = macro_shift_byte(bios_shift_flags());
     return (flags & (SHIFT_FLAG_LEFT_SHIFT | SHIFT_FLAG_RIGHT_SHIFT)) ? 1 : 0;
-}
-
-void keys_reset() {
-    raw_key = key_code = key_char = key_extended = command_key = 0;
-    hangul_mode = 0;
-    keyboard_layout = 0;
-    macros_reset();
 }

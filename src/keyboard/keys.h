@@ -6,11 +6,22 @@
 
 #include <cstdint>
 
-extern uint16_t raw_key;       // the key word as read (or replayed)
-extern uint16_t key_code;      // its KeyCode
-extern uint16_t key_char;      // the character byte, or the scan code when that byte is 0
-extern uint16_t key_extended;  // 1 when the character byte was 0
-extern uint16_t command_key;   // set by classify_command_key
+// The current key, as get_key and classify_command_key leave it; zero at power-on.
+struct KeysState {
+    uint16_t raw_key = 0;       // the key word as read (or replayed)
+    uint16_t key_code = 0;      // its KeyCode
+    uint16_t key_char = 0;      // the character byte, or the scan code when that byte is 0
+    uint16_t key_extended = 0;  // 1 when the character byte was 0
+    uint16_t command_key = 0;   // set by classify_command_key
+};
+extern KeysState keys_state;
+
+// The names the program uses: references into keys_state, as cheap as plain globals.
+inline constexpr uint16_t& raw_key = keys_state.raw_key;
+inline constexpr uint16_t& key_code = keys_state.key_code;
+inline constexpr uint16_t& key_char = keys_state.key_char;
+inline constexpr uint16_t& key_extended = keys_state.key_extended;
+inline constexpr uint16_t& command_key = keys_state.command_key;
 
 // Key codes the program names.
 enum : uint16_t {
@@ -35,6 +46,3 @@ uint16_t classify_command_key();
 // 1 when a Shift key is held for the current key: for a key a macro replayed, the Shift state
 // recorded with it; otherwise the flags byte at the moment of the call.
 uint16_t shift_pressed();
-
-// Back to the start state, macros included, for tests.
-void keys_reset();

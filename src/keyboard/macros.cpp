@@ -4,25 +4,16 @@
 #include "keyboard/tones.h"
 #include "platform/bios.h"
 
-MacroSlot macro_slots[MACRO_SLOTS] = {};
-
-uint16_t macro_recording = 0, record_slot = 0, record_pos = 0;
-uint16_t macro_playing = 0, play_slot = 0, play_pos = 0, saved_mode = 0;
+constinit MacrosState macros_state;
 
 namespace {
 
 constexpr uint16_t ESC_KEY_WORD = 0x011B;
 constexpr uint8_t SHIFT_BITS = SHIFT_FLAG_LEFT_SHIFT | SHIFT_FLAG_RIGHT_SHIFT;
 
-// The current key was handed out by a macro, with these Shift bits. Kept after the playback
-// has ended with its last key, so that a macro ending in Shift-Space or a shifted jamo replays
-// that key shifted too (the user may still be holding Shift from Shift+Alt+letter, or not).
-uint16_t current_key_replayed = 0;
-uint8_t replayed_shift = 0;
-
-// The slot's mode byte from before the running recording began, given back on a cancel, so
-// that a cancelled recording leaves the slot exactly as it was.
-uint8_t mode_before_recording = 0;
+constexpr uint16_t& current_key_replayed = macros_state.current_key_replayed;
+constexpr uint8_t& replayed_shift = macros_state.replayed_shift;
+constexpr uint8_t& mode_before_recording = macros_state.mode_before_recording;
 
 void begin_recording(uint16_t slot) {
     macro_recording = 1;
@@ -123,11 +114,4 @@ void macro_record_key(uint16_t word) {
     }
 }
 
-void macros_reset() {
-    for (MacroSlot& slot : macro_slots) slot = MacroSlot{};
-    macro_recording = record_slot = record_pos = 0;
-    macro_playing = play_slot = play_pos = saved_mode = 0;
-    current_key_replayed = 0;
-    replayed_shift = 0;
-    mode_before_recording = 0;
-}
+void macros_reset() { macros_state = MacrosState{}; }

@@ -11,8 +11,7 @@
 #include "screen/video_driver.h"
 #include "screen/windows.h"
 
-uint16_t symbol_page = 0, symbol_row = 0, symbol_col = 0, symbol_code = 0;
-char picked_symbols[2 * MAX_PICKED_SYMBOLS + 1];
+constinit SymbolPickerState symbol_picker_state;
 
 namespace {
 
@@ -196,7 +195,4 @@ uint16_t pick_symbol() {
     return command_key == 1 ? 0 : symbol_code;
 }
 
-void symbol_picker_reset() {
-    symbol_page = symbol_row = symbol_col = symbol_code = 0;
-    picked_symbols[0] = 0;
-}
+void symbol_picker_reset() { symbol_picker_state = SymbolPickerState{}; }
