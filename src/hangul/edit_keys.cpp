@@ -10,10 +10,6 @@
 
 namespace {
 
-enum : uint16_t {
-    KEY_CTRL_LEFT = 1115, KEY_CTRL_RIGHT = 1116, KEY_ALT_G = 1034, KEY_F9 = 1067,
-};
-
 // Letters, digits and every byte from 0x80 (both halves of two-byte characters) make words.
 bool is_word_byte(uint8_t b) {
     return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b >= 0x80;

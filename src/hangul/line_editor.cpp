@@ -17,8 +17,6 @@
 
 namespace {
 
-enum : uint16_t { KEY_CTRL_RIGHT = 1116, KEY_F9 = 1067 };
-
 enum class LineKinds { two_byte, single_byte };
 
 // Text-area column of its first cell for a prompt of n bytes.

@@ -6,6 +6,7 @@
 #include "hangul/jamo_tables.h"
 #include "keyboard/input_mode.h"
 #include "keyboard/keys.h"
+#include "platform/pc_keys.h"
 
 #include <cstddef>
 
@@ -23,9 +24,9 @@ namespace {
 // A digit or '/' whose scan code is not that of the main-row key came from the numeric keypad.
 bool keypad_key(uint16_t word) {
     uint8_t character = uint8_t(word & 0xFF), scan = uint8_t(word >> 8);
-    if (character >= '1' && character <= '9') return scan != character - '1' + 2;
-    if (character == '0') return scan != 11;
-    if (character == '/') return scan != 0x35;
+    if (character >= '1' && character <= '9') return scan != PC_SCAN_1 + (character - '1');
+    if (character == '0') return scan != PC_SCAN_0;
+    if (character == '/') return scan != PC_SCAN_SLASH;
     return false;
 }
 

@@ -3,12 +3,12 @@
 #include "keyboard/input_mode.h"
 #include "keyboard/tones.h"
 #include "platform/bios.h"
+#include "platform/pc_keys.h"
 
 constinit MacrosState macros_state;
 
 namespace {
 
-constexpr uint16_t ESC_KEY_WORD = 0x011B;
 constexpr uint8_t SHIFT_BITS = SHIFT_FLAG_LEFT_SHIFT | SHIFT_FLAG_RIGHT_SHIFT;
 
 constexpr uint16_t& current_key_replayed = macros_state.current_key_replayed;
@@ -25,19 +25,14 @@ void begin_recording(uint16_t slot) {
 
 }  // namespace
 
-int macro_slot_of_scan(uint8_t scan) {
-    if (scan >= 0x10 && scan <= 0x19) return scan - 16;
-    if (scan >= 0x1E && scan <= 0x26) return scan - 20;
-    if (scan >= 0x2C && scan <= 0x32) return scan - 25;
-    return -1;
-}
+int macro_slot_of_scan(uint8_t scan) { return pc_letter_position(scan); }
 
 uint16_t macro_check_hot_key(uint16_t waiting, uint16_t word) {
     // The modifiers are read live, after the peek: a back end may just have delivered the key.
     uint8_t flags = bios_shift_flags();
     if (!(flags & SHIFT_BITS) || waiting != 1) return waiting;
 
-    if (word == ESC_KEY_WORD && macro_recording == 1 && record_pos == 0) {
+    if (word == PC_WORD_ESC && macro_recording == 1 && record_pos == 0) {
         bios_key_read();
         macro_recording = 0;
         macro_slots[record_slot].mode = mode_before_recording;

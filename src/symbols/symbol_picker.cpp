@@ -15,9 +15,6 @@ constinit SymbolPickerState symbol_picker_state;
 
 namespace {
 
-enum : uint16_t { KEY_CTRL_W = 23, KEY_CTRL_Z = 26, KEY_CTRL_LEFT = 1115, KEY_CTRL_RIGHT = 1116,
-                  KEY_PLUS = 43 };
-
 // The grid's top-left cell on the screen and the row of gathered symbols.
 constexpr uint16_t GRID_COL = 44, GRID_ROW = 4, GRID_RIGHT = 75, GRID_BOTTOM = 15, PICKED_ROW = 17;
 constexpr uint16_t TITLE_COL = 34, TITLE_RIGHT = 42;
