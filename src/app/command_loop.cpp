@@ -68,7 +68,7 @@ void draw_information(uint16_t a, uint16_t s) {
     if (name[0] != 0) std::memcpy(current_file_name, name, FONT_NAME_SIZE);
     put_text(INFO_COL, 20, "            ");
     put_text(INFO_COL, 20, name);
-    put_text(INFO_COL, 21, keyboard_layout == 3 ? THREE_SET : TWO_SET);
+    put_text(INFO_COL, 21, keyboard_layout == LAYOUT_THREE_SET ? THREE_SET : TWO_SET);
     put_text(INFO_COL, 22, HANGUL_SAMPLE);
     put_text(INFO_COL, 23, ENGLISH_SAMPLE);
 }
@@ -212,7 +212,7 @@ void run_command_loop() {
     draw_list();
     current_area = 0;
     draw_list();
-    keyboard_layout = 3;
+    keyboard_layout = LAYOUT_THREE_SET;
 
     for (;;) {
         uint16_t a = current_area;
@@ -249,7 +249,9 @@ void run_command_loop() {
             break;
         case KEY_HOME: move_selection(0); break;
         case KEY_END: move_selection(n); break;
-        case KEY_CTRL_K: keyboard_layout = keyboard_layout == 2 ? 3 : 2; break;
+        case KEY_CTRL_K:
+            keyboard_layout = keyboard_layout == LAYOUT_TWO_SET ? LAYOUT_THREE_SET : LAYOUT_TWO_SET;
+            break;
         case KEY_ENTER: load_selected(a, s); break;
         case KEY_CTRL_N: case KEY_INS: insert_font(a, s); break;
         case KEY_CTRL_G: case KEY_CTRL_Y: case KEY_DEL: delete_selected(a, s); break;

@@ -7,7 +7,7 @@
 constinit HangulInputState hangul_input_state;
 
 void hangul_input_step() {
-    if (keyboard_layout == 2)
+    if (keyboard_layout == LAYOUT_TWO_SET)
         two_set_step();
     else
         three_set_step();

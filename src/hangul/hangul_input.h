@@ -70,10 +70,10 @@ inline constexpr SyllableRegisters& two_set_regs = two_set_automaton.two_set_reg
 inline constexpr uint16_t& three_set_state = three_set_automaton.three_set_state;
 inline constexpr SyllableRegisters& three_set_regs = three_set_automaton.three_set_regs;
 
-// One step of the automaton of the current keyboard_layout (2 two-set, else three-set): reads
-// at most one key (none when a carried jamo begins the next syllable) and leaves input_state,
-// syllable_code (in Hangul mode), key_code and key_char set. COMPOSE_CANCELLED sets key_code to
-// 0xFFFF.
+// One step of the automaton of the current keyboard_layout (two-set for LAYOUT_TWO_SET,
+// three-set for any other value): reads at most one key (none when a carried jamo begins the
+// next syllable) and leaves input_state, syllable_code (in Hangul mode), key_code and key_char
+// set. COMPOSE_CANCELLED sets key_code to 0xFFFF.
 void hangul_input_step();
 void two_set_step();
 void three_set_step();
