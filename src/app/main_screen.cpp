@@ -12,53 +12,53 @@ constinit MainScreenState main_screen_state;
 
 namespace {
 
-// Each row's text converted to Johab at compile time.
-constexpr auto ROW_0 = to_johab(" 벡 자형 목록 관리기 1.2");
-constexpr auto ROW_2 = to_johab("┎─사용글쇠──────┒");
-constexpr auto ROW_3 = to_johab("┃                      ┃");
-constexpr auto ROW_4 = to_johab("┃  좌우  : 영역 전환   ┃");
-constexpr auto ROW_5 = to_johab("┃  상하  : 자형 전환   ┃");
-constexpr auto ROW_6 = to_johab("┃                      ┃");
-constexpr auto ROW_7 = to_johab("┃  Ctrl-N: 자형명 삽입 ┃");
-constexpr auto ROW_8 = to_johab("┃  Ctrl-Y: 자형명 삭제 ┃");
-constexpr auto ROW_9 = to_johab("┃                      ┃");
-constexpr auto ROW_10 = to_johab("┃  Enter : 자형 읽음   ┃");
-constexpr auto ROW_11 = to_johab("┃                      ┃");
-constexpr auto ROW_12 = to_johab("┃  F10   : 이름 바꿈   ┃");
-constexpr auto ROW_13 = to_johab("┃  Ctrl-K: 세벌/두벌   ┃");
-constexpr auto ROW_14 = to_johab("┃                      ┃");
-constexpr auto ROW_15 = to_johab("┃  F2    : 일단 저장   ┃");
-constexpr auto ROW_16 = to_johab("┃                      ┃");
-constexpr auto ROW_17 = to_johab("┃  AltX  : 작업 마침   ┃");
-constexpr auto ROW_18 = to_johab("┖───────────┚");
-constexpr auto ROW_20 = to_johab("  화일명 :");
-constexpr auto ROW_21 = to_johab("  글쇠판 :");
-constexpr auto ROW_22 = to_johab("  본보기 :");
+// Each row's text, converted to Johab at compile time.
+constexpr auto ROW_0 = fixed_text(" 벡 자형 목록 관리기 1.2");
+constexpr auto ROW_2 = fixed_text("┎─사용글쇠──────┒");
+constexpr auto ROW_3 = fixed_text("┃                      ┃");
+constexpr auto ROW_4 = fixed_text("┃  좌우  : 영역 전환   ┃");
+constexpr auto ROW_5 = fixed_text("┃  상하  : 자형 전환   ┃");
+constexpr auto ROW_6 = fixed_text("┃                      ┃");
+constexpr auto ROW_7 = fixed_text("┃  Ctrl-N: 자형명 삽입 ┃");
+constexpr auto ROW_8 = fixed_text("┃  Ctrl-Y: 자형명 삭제 ┃");
+constexpr auto ROW_9 = fixed_text("┃                      ┃");
+constexpr auto ROW_10 = fixed_text("┃  Enter : 자형 읽음   ┃");
+constexpr auto ROW_11 = fixed_text("┃                      ┃");
+constexpr auto ROW_12 = fixed_text("┃  F10   : 이름 바꿈   ┃");
+constexpr auto ROW_13 = fixed_text("┃  Ctrl-K: 세벌/두벌   ┃");
+constexpr auto ROW_14 = fixed_text("┃                      ┃");
+constexpr auto ROW_15 = fixed_text("┃  F2    : 일단 저장   ┃");
+constexpr auto ROW_16 = fixed_text("┃                      ┃");
+constexpr auto ROW_17 = fixed_text("┃  AltX  : 작업 마침   ┃");
+constexpr auto ROW_18 = fixed_text("┖───────────┚");
+constexpr auto ROW_20 = fixed_text("  화일명 :");
+constexpr auto ROW_21 = fixed_text("  글쇠판 :");
+constexpr auto ROW_22 = fixed_text("  본보기 :");
 
 }  // namespace
 
 const MainScreenText MAIN_SCREEN_TEXTS[] = {
-    {0, ROW_0.c_str(), " 벡 자형 목록 관리기 1.2"},
-    {2, ROW_2.c_str(), "┎─사용글쇠──────┒"},
-    {3, ROW_3.c_str(), "┃                      ┃"},
-    {4, ROW_4.c_str(), "┃  좌우  : 영역 전환   ┃"},
-    {5, ROW_5.c_str(), "┃  상하  : 자형 전환   ┃"},
-    {6, ROW_6.c_str(), "┃                      ┃"},
-    {7, ROW_7.c_str(), "┃  Ctrl-N: 자형명 삽입 ┃"},
-    {8, ROW_8.c_str(), "┃  Ctrl-Y: 자형명 삭제 ┃"},
-    {9, ROW_9.c_str(), "┃                      ┃"},
-    {10, ROW_10.c_str(), "┃  Enter : 자형 읽음   ┃"},
-    {11, ROW_11.c_str(), "┃                      ┃"},
-    {12, ROW_12.c_str(), "┃  F10   : 이름 바꿈   ┃"},
-    {13, ROW_13.c_str(), "┃  Ctrl-K: 세벌/두벌   ┃"},
-    {14, ROW_14.c_str(), "┃                      ┃"},
-    {15, ROW_15.c_str(), "┃  F2    : 일단 저장   ┃"},
-    {16, ROW_16.c_str(), "┃                      ┃"},
-    {17, ROW_17.c_str(), "┃  AltX  : 작업 마침   ┃"},
-    {18, ROW_18.c_str(), "┖───────────┚"},
-    {20, ROW_20.c_str(), "  화일명 :"},
-    {21, ROW_21.c_str(), "  글쇠판 :"},
-    {22, ROW_22.c_str(), "  본보기 :"},
+    {0, ROW_0.c_str(), ROW_0.utf8},
+    {2, ROW_2.c_str(), ROW_2.utf8},
+    {3, ROW_3.c_str(), ROW_3.utf8},
+    {4, ROW_4.c_str(), ROW_4.utf8},
+    {5, ROW_5.c_str(), ROW_5.utf8},
+    {6, ROW_6.c_str(), ROW_6.utf8},
+    {7, ROW_7.c_str(), ROW_7.utf8},
+    {8, ROW_8.c_str(), ROW_8.utf8},
+    {9, ROW_9.c_str(), ROW_9.utf8},
+    {10, ROW_10.c_str(), ROW_10.utf8},
+    {11, ROW_11.c_str(), ROW_11.utf8},
+    {12, ROW_12.c_str(), ROW_12.utf8},
+    {13, ROW_13.c_str(), ROW_13.utf8},
+    {14, ROW_14.c_str(), ROW_14.utf8},
+    {15, ROW_15.c_str(), ROW_15.utf8},
+    {16, ROW_16.c_str(), ROW_16.utf8},
+    {17, ROW_17.c_str(), ROW_17.utf8},
+    {18, ROW_18.c_str(), ROW_18.utf8},
+    {20, ROW_20.c_str(), ROW_20.utf8},
+    {21, ROW_21.c_str(), ROW_21.utf8},
+    {22, ROW_22.c_str(), ROW_22.utf8},
 };
 const uint16_t MAIN_SCREEN_TEXT_COUNT = sizeof MAIN_SCREEN_TEXTS / sizeof MAIN_SCREEN_TEXTS[0];
 
