@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/capital.h"
 #include "files/current_file.h"
 #include "files/extensions.h"
 #include "hangul/line_editor.h"
@@ -23,8 +24,6 @@ namespace {
 
 constexpr uint16_t ROW_WIDTH = 22;
 constexpr uint16_t PAGE = 8;
-
-char capital(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 bool same_name(const char* a, const char* b) {
     for (; *a && capital(*a) == capital(*b); ++a, ++b) {
