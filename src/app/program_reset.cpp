@@ -39,7 +39,7 @@ void program_reset() {
 
     power_on(symbol_picker_state);
 
-    power_on(hangul_input_state);
+    power_on(syllable_state);
     power_on(two_set_automaton);
     power_on(three_set_automaton);
     power_on(line_model_state);
