@@ -168,18 +168,8 @@ void delete_selected(uint16_t a, uint16_t s) {
 }  // namespace
 
 const CommandLoopText COMMAND_LOOP_TEXTS[] = {
-    {THREE_SET.c_str(), THREE_SET.utf8},
-    {TWO_SET.c_str(), TWO_SET.utf8},
-    {HANGUL_SAMPLE.c_str(), HANGUL_SAMPLE.utf8},
-    {SAVING.c_str(), SAVING.utf8},
-    {ASK_LEAVE.c_str(), ASK_LEAVE.utf8},
-    {ASK_DELETE.c_str(), ASK_DELETE.utf8},
-    {LIST_FULL.c_str(), LIST_FULL.utf8},
-    {ASK_FILE.c_str(), ASK_FILE.utf8},
-    {NOT_HERE.c_str(), NOT_HERE.utf8},
-    {ASK_NAME.c_str(), ASK_NAME.utf8},
-    {BACKUP_KEPT.c_str(), BACKUP_KEPT.utf8},
-    {BACKUP_KEPT_TAIL.c_str(), BACKUP_KEPT_TAIL.utf8},
+    THREE_SET, TWO_SET,  HANGUL_SAMPLE, SAVING,   ASK_LEAVE,   ASK_DELETE,
+    LIST_FULL, ASK_FILE, NOT_HERE,      ASK_NAME, BACKUP_KEPT, BACKUP_KEPT_TAIL,
 };
 const uint16_t COMMAND_LOOP_TEXT_COUNT = sizeof COMMAND_LOOP_TEXTS / sizeof COMMAND_LOOP_TEXTS[0];
 

@@ -12,53 +12,38 @@ constinit MainScreenState main_screen_state;
 
 namespace {
 
-// Each row's text, converted to Johab at compile time.
-constexpr auto ROW_0 = fixed_text(" 벡 자형 목록 관리기 1.2");
-constexpr auto ROW_2 = fixed_text("┎─사용글쇠──────┒");
-constexpr auto ROW_3 = fixed_text("┃                      ┃");
-constexpr auto ROW_4 = fixed_text("┃  좌우  : 영역 전환   ┃");
-constexpr auto ROW_5 = fixed_text("┃  상하  : 자형 전환   ┃");
-constexpr auto ROW_6 = fixed_text("┃                      ┃");
-constexpr auto ROW_7 = fixed_text("┃  Ctrl-N: 자형명 삽입 ┃");
-constexpr auto ROW_8 = fixed_text("┃  Ctrl-Y: 자형명 삭제 ┃");
-constexpr auto ROW_9 = fixed_text("┃                      ┃");
-constexpr auto ROW_10 = fixed_text("┃  Enter : 자형 읽음   ┃");
-constexpr auto ROW_11 = fixed_text("┃                      ┃");
-constexpr auto ROW_12 = fixed_text("┃  F10   : 이름 바꿈   ┃");
-constexpr auto ROW_13 = fixed_text("┃  Ctrl-K: 세벌/두벌   ┃");
-constexpr auto ROW_14 = fixed_text("┃                      ┃");
-constexpr auto ROW_15 = fixed_text("┃  F2    : 일단 저장   ┃");
-constexpr auto ROW_16 = fixed_text("┃                      ┃");
-constexpr auto ROW_17 = fixed_text("┃  AltX  : 작업 마침   ┃");
-constexpr auto ROW_18 = fixed_text("┖───────────┚");
-constexpr auto ROW_20 = fixed_text("  화일명 :");
-constexpr auto ROW_21 = fixed_text("  글쇠판 :");
-constexpr auto ROW_22 = fixed_text("  본보기 :");
+// The texts, converted to Johab at compile time.
+constexpr auto TITLE = fixed_text(" 벡 자형 목록 관리기 1.2");
+constexpr auto BOX_TOP = fixed_text("┎─사용글쇠──────┒");
+constexpr auto BOX_GAP = fixed_text("┃                      ┃");
+constexpr auto KEYS_AREA = fixed_text("┃  좌우  : 영역 전환   ┃");
+constexpr auto KEYS_FONT = fixed_text("┃  상하  : 자형 전환   ┃");
+constexpr auto KEYS_INSERT = fixed_text("┃  Ctrl-N: 자형명 삽입 ┃");
+constexpr auto KEYS_DELETE = fixed_text("┃  Ctrl-Y: 자형명 삭제 ┃");
+constexpr auto KEYS_LOAD = fixed_text("┃  Enter : 자형 읽음   ┃");
+constexpr auto KEYS_RENAME = fixed_text("┃  F10   : 이름 바꿈   ┃");
+constexpr auto KEYS_LAYOUT = fixed_text("┃  Ctrl-K: 세벌/두벌   ┃");
+constexpr auto KEYS_SAVE = fixed_text("┃  F2    : 일단 저장   ┃");
+constexpr auto KEYS_LEAVE = fixed_text("┃  AltX  : 작업 마침   ┃");
+constexpr auto BOX_BOTTOM = fixed_text("┖───────────┚");
+constexpr auto LABEL_FILE = fixed_text("  화일명 :");
+constexpr auto LABEL_LAYOUT = fixed_text("  글쇠판 :");
+constexpr auto LABEL_SAMPLE = fixed_text("  본보기 :");
+
+constexpr MainScreenText on_row(uint16_t row, FixedTextRef text) { return {row, text.johab, text.utf8}; }
 
 }  // namespace
 
 const MainScreenText MAIN_SCREEN_TEXTS[] = {
-    {0, ROW_0.c_str(), ROW_0.utf8},
-    {2, ROW_2.c_str(), ROW_2.utf8},
-    {3, ROW_3.c_str(), ROW_3.utf8},
-    {4, ROW_4.c_str(), ROW_4.utf8},
-    {5, ROW_5.c_str(), ROW_5.utf8},
-    {6, ROW_6.c_str(), ROW_6.utf8},
-    {7, ROW_7.c_str(), ROW_7.utf8},
-    {8, ROW_8.c_str(), ROW_8.utf8},
-    {9, ROW_9.c_str(), ROW_9.utf8},
-    {10, ROW_10.c_str(), ROW_10.utf8},
-    {11, ROW_11.c_str(), ROW_11.utf8},
-    {12, ROW_12.c_str(), ROW_12.utf8},
-    {13, ROW_13.c_str(), ROW_13.utf8},
-    {14, ROW_14.c_str(), ROW_14.utf8},
-    {15, ROW_15.c_str(), ROW_15.utf8},
-    {16, ROW_16.c_str(), ROW_16.utf8},
-    {17, ROW_17.c_str(), ROW_17.utf8},
-    {18, ROW_18.c_str(), ROW_18.utf8},
-    {20, ROW_20.c_str(), ROW_20.utf8},
-    {21, ROW_21.c_str(), ROW_21.utf8},
-    {22, ROW_22.c_str(), ROW_22.utf8},
+    on_row(0, TITLE),
+    on_row(2, BOX_TOP),     on_row(3, BOX_GAP),
+    on_row(4, KEYS_AREA),   on_row(5, KEYS_FONT),   on_row(6, BOX_GAP),
+    on_row(7, KEYS_INSERT), on_row(8, KEYS_DELETE), on_row(9, BOX_GAP),
+    on_row(10, KEYS_LOAD),  on_row(11, BOX_GAP),
+    on_row(12, KEYS_RENAME), on_row(13, KEYS_LAYOUT), on_row(14, BOX_GAP),
+    on_row(15, KEYS_SAVE),  on_row(16, BOX_GAP),
+    on_row(17, KEYS_LEAVE), on_row(18, BOX_BOTTOM),
+    on_row(20, LABEL_FILE), on_row(21, LABEL_LAYOUT), on_row(22, LABEL_SAMPLE),
 };
 const uint16_t MAIN_SCREEN_TEXT_COUNT = sizeof MAIN_SCREEN_TEXTS / sizeof MAIN_SCREEN_TEXTS[0];
 
