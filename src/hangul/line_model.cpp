@@ -28,8 +28,13 @@ void draw_line() {
         drv_put_char(view_right, row, ' ');
         last = view_width;
     }
-    for (uint16_t k = first; k < last;) {
-        uint16_t p = uint16_t(scroll_offset + k);
+    draw_cells(first, last, 0);
+}
+
+void draw_cells(uint16_t from, uint16_t to, uint16_t shift) {
+    const uint16_t row = uint16_t(edit_row + 2);
+    for (uint16_t k = from; k < to;) {
+        uint16_t p = uint16_t(scroll_offset + k - shift);
         if (line_kind[p] == KIND_SINGLE) {
             drv_put_char(uint16_t(view_left + k), row, line_buf[p]);
             k = uint16_t(k + 1);

@@ -42,6 +42,9 @@ uint16_t cursor_pos();
 
 void clear_line();
 void draw_line();
+// Draws the view's cells from ... to - 1 of the text row from line_buf, each character shift
+// cells right of its own place; a two-byte character takes two cells.
+void draw_cells(uint16_t from, uint16_t to, uint16_t shift);
 void place_cursor(uint16_t p);
 // Inserts syllable_code at the cursor as one two-byte character.
 void insert_syllable();
