@@ -23,25 +23,19 @@
 
 namespace {
 
-#define LOOP_TEXT(name, text)                 \
-    constexpr auto name##_J = to_johab(text); \
-    constexpr const char* name = name##_J.c_str();
-
-LOOP_TEXT(THREE_SET, "세벌식")
-LOOP_TEXT(TWO_SET, "두벌식")
-LOOP_TEXT(HANGUL_SAMPLE, "아름다운 한글")
-LOOP_TEXT(SAVING, " 목록을 저장합니다. ")
-LOOP_TEXT(ASK_LEAVE, " 작업을 마치시겠습니까? ")
-LOOP_TEXT(ASK_DELETE, " 목록에서 삭제 할까요? ")
-LOOP_TEXT(LIST_FULL, "자형 목록이 꽉찼습니다. 필요 없는 것을 지운 후 실행해 주세요.")
-LOOP_TEXT(ASK_FILE, "사용하실 자형의 이름을 써주세요.")
-LOOP_TEXT(NOT_HERE, "사용하실 자형은 '벡'이 들어있는 디렉토리에 있어야 합니다.")
-LOOP_TEXT(ASK_NAME, " 새로운 자형 명을 적어주십쇼. ")
+constexpr auto THREE_SET = fixed_text("세벌식");
+constexpr auto TWO_SET = fixed_text("두벌식");
+constexpr auto HANGUL_SAMPLE = fixed_text("아름다운 한글");
+constexpr auto SAVING = fixed_text(" 목록을 저장합니다. ");
+constexpr auto ASK_LEAVE = fixed_text(" 작업을 마치시겠습니까? ");
+constexpr auto ASK_DELETE = fixed_text(" 목록에서 삭제 할까요? ");
+constexpr auto LIST_FULL = fixed_text("자형 목록이 꽉찼습니다. 필요 없는 것을 지운 후 실행해 주세요.");
+constexpr auto ASK_FILE = fixed_text("사용하실 자형의 이름을 써주세요.");
+constexpr auto NOT_HERE = fixed_text("사용하실 자형은 '벡'이 들어있는 디렉토리에 있어야 합니다.");
+constexpr auto ASK_NAME = fixed_text(" 새로운 자형 명을 적어주십쇼. ");
 // The previous library, which the program had not read, was kept under a backup name.
-LOOP_TEXT(BACKUP_KEPT, " 이전 목록은 ")
-LOOP_TEXT(BACKUP_KEPT_TAIL, " 에 남겨 두었습니다. ")
-
-#undef LOOP_TEXT
+constexpr auto BACKUP_KEPT = fixed_text(" 이전 목록은 ");
+constexpr auto BACKUP_KEPT_TAIL = fixed_text(" 에 남겨 두었습니다. ");
 
 constexpr const char* ENGLISH_SAMPLE = "abcdefghijklm";
 constexpr uint16_t INFO_COL = 11;
@@ -68,8 +62,8 @@ void draw_information(uint16_t a, uint16_t s) {
     if (name[0] != 0) std::memcpy(current_file_name, name, FONT_NAME_SIZE);
     put_text(INFO_COL, 20, "            ");
     put_text(INFO_COL, 20, name);
-    put_text(INFO_COL, 21, keyboard_layout == 3 ? THREE_SET : TWO_SET);
-    put_text(INFO_COL, 22, HANGUL_SAMPLE);
+    put_text(INFO_COL, 21, keyboard_layout == LAYOUT_THREE_SET ? THREE_SET.c_str() : TWO_SET.c_str());
+    put_text(INFO_COL, 22, HANGUL_SAMPLE.c_str());
     put_text(INFO_COL, 23, ENGLISH_SAMPLE);
 }
 
@@ -90,18 +84,18 @@ bool at_bottom(uint16_t s, uint16_t n) { return s == n || (s == FONT_SLOTS - 1 &
 
 void insert_font(uint16_t a, uint16_t s) {
     if (count_of(a) == FONT_SLOTS) {
-        show_message(LIST_FULL);
+        show_message(LIST_FULL.c_str());
         return;
     }
     char path[PATH_TEXT_SIZE] = {};
     std::strcpy(path, a == 0 ? "*.KOR" : "*.ENG");
-    if (edit_file_name(ASK_FILE, path, PATH_TEXT_SIZE - 1) != 1) return;
+    if (edit_file_name(ASK_FILE.c_str(), path, PATH_TEXT_SIZE - 1) != 1) return;
     if (select_file(path) != 1) return;
     char file_name[FONT_NAME_SIZE] = {};
     // The file chosen must be the current directory's own: a file of the same name there is
     // another font than the one chosen in a subdirectory.
     if (font_file_name_of(path, file_name) != 1 || !in_current_directory(path, file_name) || !dos_exists(file_name)) {
-        show_message(NOT_HERE);
+        show_message(NOT_HERE.c_str());
         return;
     }
     if (load_font_of(a, file_name) != 1) return;
@@ -115,7 +109,7 @@ void insert_font(uint16_t a, uint16_t s) {
         size_t len = dot ? size_t(dot - file_name) : std::strlen(file_name);
         std::memcpy(display_name, file_name, len);
     }
-    if (edit_hangul_line(ASK_NAME, display_name, DISPLAY_NAME_MAX) != 1) {
+    if (edit_hangul_line(ASK_NAME.c_str(), display_name, DISPLAY_NAME_MAX) != 1) {
         draw_list();
         return;
     }
@@ -144,47 +138,38 @@ void rename_entry(uint16_t a, uint16_t s) {
         return;
     }
     char display_name[DISPLAY_NAME_MAX + 1] = {};
-    if (edit_hangul_line(ASK_NAME, display_name, DISPLAY_NAME_MAX) != 1) return;
+    if (edit_hangul_line(ASK_NAME.c_str(), display_name, DISPLAY_NAME_MAX) != 1) return;
     make_picture(s, uint16_t(list_views[a].cursor + 2), display_name);
 }
 
 void save_library() {
-    open_message_window(SAVING);
+    open_message_window(SAVING.c_str());
     if (save_font_library() != 1) show_error();
     close_window();
     if (library_backup_name[0] != 0) {
-        char text[sizeof BACKUP_KEPT_J.bytes + sizeof BACKUP_KEPT_TAIL_J.bytes + FONT_NAME_SIZE];
-        std::snprintf(text, sizeof text, "%s%s%s", BACKUP_KEPT, library_backup_name, BACKUP_KEPT_TAIL);
+        char text[sizeof BACKUP_KEPT.johab.bytes + sizeof BACKUP_KEPT_TAIL.johab.bytes + FONT_NAME_SIZE];
+        std::snprintf(text, sizeof text, "%s%s%s", BACKUP_KEPT.c_str(), library_backup_name,
+                      BACKUP_KEPT_TAIL.c_str());
         show_message(text);
     }
 }
 
 bool confirm_leave() {
     uint16_t answer = 0;
-    return ask_yes_no(ASK_LEAVE, &answer) == 1 && answer == 1;
+    return ask_yes_no(ASK_LEAVE.c_str(), &answer) == 1 && answer == 1;
 }
 
 void delete_selected(uint16_t a, uint16_t s) {
     uint16_t answer = 1;
-    if (ask_yes_no(ASK_DELETE, &answer) == 1 && answer == 1) delete_entry(a, s);
+    if (ask_yes_no(ASK_DELETE.c_str(), &answer) == 1 && answer == 1) delete_entry(a, s);
     draw_list();
 }
 
 }  // namespace
 
 const CommandLoopText COMMAND_LOOP_TEXTS[] = {
-    {THREE_SET, "세벌식"},
-    {TWO_SET, "두벌식"},
-    {HANGUL_SAMPLE, "아름다운 한글"},
-    {SAVING, " 목록을 저장합니다. "},
-    {ASK_LEAVE, " 작업을 마치시겠습니까? "},
-    {ASK_DELETE, " 목록에서 삭제 할까요? "},
-    {LIST_FULL, "자형 목록이 꽉찼습니다. 필요 없는 것을 지운 후 실행해 주세요."},
-    {ASK_FILE, "사용하실 자형의 이름을 써주세요."},
-    {NOT_HERE, "사용하실 자형은 '벡'이 들어있는 디렉토리에 있어야 합니다."},
-    {ASK_NAME, " 새로운 자형 명을 적어주십쇼. "},
-    {BACKUP_KEPT, " 이전 목록은 "},
-    {BACKUP_KEPT_TAIL, " 에 남겨 두었습니다. "},
+    THREE_SET, TWO_SET,  HANGUL_SAMPLE, SAVING,   ASK_LEAVE,   ASK_DELETE,
+    LIST_FULL, ASK_FILE, NOT_HERE,      ASK_NAME, BACKUP_KEPT, BACKUP_KEPT_TAIL,
 };
 const uint16_t COMMAND_LOOP_TEXT_COUNT = sizeof COMMAND_LOOP_TEXTS / sizeof COMMAND_LOOP_TEXTS[0];
 
@@ -212,7 +197,7 @@ void run_command_loop() {
     draw_list();
     current_area = 0;
     draw_list();
-    keyboard_layout = 3;
+    keyboard_layout = LAYOUT_THREE_SET;
 
     for (;;) {
         uint16_t a = current_area;
@@ -249,7 +234,9 @@ void run_command_loop() {
             break;
         case KEY_HOME: move_selection(0); break;
         case KEY_END: move_selection(n); break;
-        case KEY_CTRL_K: keyboard_layout = keyboard_layout == 2 ? 3 : 2; break;
+        case KEY_CTRL_K:
+            keyboard_layout = keyboard_layout == LAYOUT_TWO_SET ? LAYOUT_THREE_SET : LAYOUT_TWO_SET;
+            break;
         case KEY_ENTER: load_selected(a, s); break;
         case KEY_CTRL_N: case KEY_INS: insert_font(a, s); break;
         case KEY_CTRL_G: case KEY_CTRL_Y: case KEY_DEL: delete_selected(a, s); break;
@@ -262,5 +249,3 @@ void run_command_loop() {
         }
     }
 }
-
-void command_loop_reset() { current_file_name[0] = 0; }

@@ -12,7 +12,7 @@
 const FarPtr FONT_LIST_ADDRESS{0x0000, 0x0900};
 static_assert(0x9000 + sizeof(FontList) <= FAR_HEAP_BASE, "the list block must stay in the image");
 
-char library_backup_name[FONT_NAME_SIZE] = "";
+constinit FontLibraryState font_library_state;
 
 namespace {
 
@@ -21,15 +21,8 @@ constexpr const char* LIBRARY_NAME = "vekfont.lib";
 constexpr const char* BACKUP_NAME = "VEKFONT.BAK";
 constexpr int BACKUP_ALTERNATIVES = 99;  // VEKFONT.B01 ... VEKFONT.B99 when VEKFONT.BAK is taken
 
-// What became of vekfont.lib at start-up, and of the file under that name since.
-enum class Origin : uint8_t {
-    absent,     // no file: whatever lies there at the first save came from elsewhere
-    unread,     // a file that could not be used: ignored for its length, damaged, unreadable
-    loaded,     // read as the lists
-    kept,       // an unread library has been kept under a backup name
-    saved,      // written by this program
-};
-Origin origin = Origin::absent;
+using Origin = LibraryOrigin;
+constexpr Origin& origin = font_library_state.origin;
 
 uint8_t* list_bytes() { return far_bytes(FONT_LIST_ADDRESS, sizeof(FontList)); }
 
@@ -140,10 +133,7 @@ uint16_t save_font_library() {
     return 1;
 }
 
-void font_library_reset() {
-    origin = Origin::absent;
-    library_backup_name[0] = 0;
-}
+void font_library_reset() { font_library_state = FontLibraryState{}; }
 
 uint16_t open_entry_gap(uint16_t area, uint16_t index) {
     FontList& list = font_list();

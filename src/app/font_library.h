@@ -40,8 +40,28 @@ uint16_t load_font_library();
 // since the start) is first kept as VEKFONT.BAK, or VEKFONT.B01 ... B99 when that exists;
 // library_backup_name then names it. Slots past the counts are written as zeros.
 uint16_t save_font_library();
-// The backup name the last save kept the previous library under, "" when it kept none.
-extern char library_backup_name[FONT_NAME_SIZE];
+
+// What became of vekfont.lib at start-up, and of the file under that name since.
+enum class LibraryOrigin : uint8_t {
+    absent,     // no file: whatever lies there at the first save came from elsewhere
+    unread,     // a file that could not be used: ignored for its length, damaged, unreadable
+    loaded,     // read as the lists
+    kept,       // an unread library has been kept under a backup name
+    saved,      // written by this program
+};
+
+// The library file as this run knows it (the lists themselves lie in FONT_LIST_ADDRESS's
+// block of the PC's memory); nothing known at power-on.
+struct FontLibraryState {
+    LibraryOrigin origin = LibraryOrigin::absent;
+    // The backup name the last save kept the previous library under, "" when it kept none.
+    char library_backup_name[FONT_NAME_SIZE] = {};
+};
+extern FontLibraryState font_library_state;
+
+inline constexpr char (&library_backup_name)[FONT_NAME_SIZE] = font_library_state.library_backup_name;
+
+// Back to the power-on state.
 void font_library_reset();
 // Opens a free slot at index, moving the later entries one slot up; 0 when refused
 // (index beyond the count, index 60, or a full list).

@@ -8,59 +8,42 @@
 #include "screen/text.h"
 #include "screen/video_driver.h"
 
-ListArea list_areas[2] = {{32, 2, 43, 0}, {49, 2, 60, 0}};
-ListView list_views[2] = {{0, 0}, {0, 0}};
-uint16_t current_area = 0;
+constinit MainScreenState main_screen_state;
 
 namespace {
 
-// Each row's text converted to Johab at compile time.
-constexpr auto ROW_0 = to_johab(" 벡 자형 목록 관리기 1.2");
-constexpr auto ROW_2 = to_johab("┎─사용글쇠──────┒");
-constexpr auto ROW_3 = to_johab("┃                      ┃");
-constexpr auto ROW_4 = to_johab("┃  좌우  : 영역 전환   ┃");
-constexpr auto ROW_5 = to_johab("┃  상하  : 자형 전환   ┃");
-constexpr auto ROW_6 = to_johab("┃                      ┃");
-constexpr auto ROW_7 = to_johab("┃  Ctrl-N: 자형명 삽입 ┃");
-constexpr auto ROW_8 = to_johab("┃  Ctrl-Y: 자형명 삭제 ┃");
-constexpr auto ROW_9 = to_johab("┃                      ┃");
-constexpr auto ROW_10 = to_johab("┃  Enter : 자형 읽음   ┃");
-constexpr auto ROW_11 = to_johab("┃                      ┃");
-constexpr auto ROW_12 = to_johab("┃  F10   : 이름 바꿈   ┃");
-constexpr auto ROW_13 = to_johab("┃  Ctrl-K: 세벌/두벌   ┃");
-constexpr auto ROW_14 = to_johab("┃                      ┃");
-constexpr auto ROW_15 = to_johab("┃  F2    : 일단 저장   ┃");
-constexpr auto ROW_16 = to_johab("┃                      ┃");
-constexpr auto ROW_17 = to_johab("┃  AltX  : 작업 마침   ┃");
-constexpr auto ROW_18 = to_johab("┖───────────┚");
-constexpr auto ROW_20 = to_johab("  화일명 :");
-constexpr auto ROW_21 = to_johab("  글쇠판 :");
-constexpr auto ROW_22 = to_johab("  본보기 :");
+// The texts, converted to Johab at compile time.
+constexpr auto TITLE = fixed_text(" 벡 자형 목록 관리기 1.2");
+constexpr auto BOX_TOP = fixed_text("┎─사용글쇠──────┒");
+constexpr auto BOX_GAP = fixed_text("┃                      ┃");
+constexpr auto KEYS_AREA = fixed_text("┃  좌우  : 영역 전환   ┃");
+constexpr auto KEYS_FONT = fixed_text("┃  상하  : 자형 전환   ┃");
+constexpr auto KEYS_INSERT = fixed_text("┃  Ctrl-N: 자형명 삽입 ┃");
+constexpr auto KEYS_DELETE = fixed_text("┃  Ctrl-Y: 자형명 삭제 ┃");
+constexpr auto KEYS_LOAD = fixed_text("┃  Enter : 자형 읽음   ┃");
+constexpr auto KEYS_RENAME = fixed_text("┃  F10   : 이름 바꿈   ┃");
+constexpr auto KEYS_LAYOUT = fixed_text("┃  Ctrl-K: 세벌/두벌   ┃");
+constexpr auto KEYS_SAVE = fixed_text("┃  F2    : 일단 저장   ┃");
+constexpr auto KEYS_LEAVE = fixed_text("┃  AltX  : 작업 마침   ┃");
+constexpr auto BOX_BOTTOM = fixed_text("┖───────────┚");
+constexpr auto LABEL_FILE = fixed_text("  화일명 :");
+constexpr auto LABEL_LAYOUT = fixed_text("  글쇠판 :");
+constexpr auto LABEL_SAMPLE = fixed_text("  본보기 :");
+
+constexpr MainScreenText on_row(uint16_t row, FixedTextRef text) { return {row, text.johab, text.utf8}; }
 
 }  // namespace
 
 const MainScreenText MAIN_SCREEN_TEXTS[] = {
-    {0, ROW_0.c_str(), " 벡 자형 목록 관리기 1.2"},
-    {2, ROW_2.c_str(), "┎─사용글쇠──────┒"},
-    {3, ROW_3.c_str(), "┃                      ┃"},
-    {4, ROW_4.c_str(), "┃  좌우  : 영역 전환   ┃"},
-    {5, ROW_5.c_str(), "┃  상하  : 자형 전환   ┃"},
-    {6, ROW_6.c_str(), "┃                      ┃"},
-    {7, ROW_7.c_str(), "┃  Ctrl-N: 자형명 삽입 ┃"},
-    {8, ROW_8.c_str(), "┃  Ctrl-Y: 자형명 삭제 ┃"},
-    {9, ROW_9.c_str(), "┃                      ┃"},
-    {10, ROW_10.c_str(), "┃  Enter : 자형 읽음   ┃"},
-    {11, ROW_11.c_str(), "┃                      ┃"},
-    {12, ROW_12.c_str(), "┃  F10   : 이름 바꿈   ┃"},
-    {13, ROW_13.c_str(), "┃  Ctrl-K: 세벌/두벌   ┃"},
-    {14, ROW_14.c_str(), "┃                      ┃"},
-    {15, ROW_15.c_str(), "┃  F2    : 일단 저장   ┃"},
-    {16, ROW_16.c_str(), "┃                      ┃"},
-    {17, ROW_17.c_str(), "┃  AltX  : 작업 마침   ┃"},
-    {18, ROW_18.c_str(), "┖───────────┚"},
-    {20, ROW_20.c_str(), "  화일명 :"},
-    {21, ROW_21.c_str(), "  글쇠판 :"},
-    {22, ROW_22.c_str(), "  본보기 :"},
+    on_row(0, TITLE),
+    on_row(2, BOX_TOP),     on_row(3, BOX_GAP),
+    on_row(4, KEYS_AREA),   on_row(5, KEYS_FONT),   on_row(6, BOX_GAP),
+    on_row(7, KEYS_INSERT), on_row(8, KEYS_DELETE), on_row(9, BOX_GAP),
+    on_row(10, KEYS_LOAD),  on_row(11, BOX_GAP),
+    on_row(12, KEYS_RENAME), on_row(13, KEYS_LAYOUT), on_row(14, BOX_GAP),
+    on_row(15, KEYS_SAVE),  on_row(16, BOX_GAP),
+    on_row(17, KEYS_LEAVE), on_row(18, BOX_BOTTOM),
+    on_row(20, LABEL_FILE), on_row(21, LABEL_LAYOUT), on_row(22, LABEL_SAMPLE),
 };
 const uint16_t MAIN_SCREEN_TEXT_COUNT = sizeof MAIN_SCREEN_TEXTS / sizeof MAIN_SCREEN_TEXTS[0];
 
@@ -125,11 +108,4 @@ void move_selection(uint16_t target) {
         view.top = uint16_t(k - view.cursor);
         draw_list();
     }
-}
-
-void main_screen_reset() {
-    list_areas[0] = {32, 2, 43, 0};
-    list_areas[1] = {49, 2, 60, 0};
-    list_views[0] = list_views[1] = {0, 0};
-    current_area = 0;
 }

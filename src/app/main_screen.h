@@ -12,9 +12,18 @@ struct ListView {
     uint16_t cursor;  // row offset of the selection
 };
 
-extern ListArea list_areas[2];
-extern ListView list_views[2];
-extern uint16_t current_area;
+// The two list columns, each with its view; the Korean list current at power-on. The areas'
+// bottom rows are set at start-up, from the screen the driver reports.
+struct MainScreenState {
+    ListArea list_areas[2] = {{32, 2, 43, 0}, {49, 2, 60, 0}};
+    ListView list_views[2] = {{0, 0}, {0, 0}};
+    uint16_t current_area = 0;
+};
+extern MainScreenState main_screen_state;
+
+inline constexpr ListArea (&list_areas)[2] = main_screen_state.list_areas;
+inline constexpr ListView (&list_views)[2] = main_screen_state.list_views;
+inline constexpr uint16_t& current_area = main_screen_state.current_area;
 
 // The fixed texts, in Johab, with the rows they are drawn on, and the
 // UTF-8 they are written from, so that tests can check them against iconv.
@@ -32,5 +41,3 @@ void move_selection(uint16_t target);
 
 // The selected index of an area: the view's top plus its cursor.
 uint16_t selected_index(uint16_t area);
-
-void main_screen_reset();

@@ -3,6 +3,7 @@
 #include "app/command_loop.h"
 #include "app/font_library.h"
 #include "app/main_screen.h"
+#include "app/program_reset.h"
 #include "fonts/english_fonts.h"
 #include "fonts/korean_font.h"
 #include "platform/console.h"
@@ -33,6 +34,7 @@ uint16_t allocate_window_area() {
 void idle_hook() {}
 
 int vekfont_main() {
+    program_reset();
     console_clear();
     print_banner();
     if (load_video_driver("vekvideo.drv") != 1) {

@@ -18,6 +18,7 @@
 #include "driver/terminal_keys.h"
 #include "driver/terminal_render.h"
 #include "platform/bios.h"
+#include "platform/pc_keys.h"
 #include "platform/speaker.h"
 
 namespace {
@@ -202,8 +203,8 @@ private:
             // The terminal is gone: leave as the user would, through the leave question.
             if (!hung_up_) {
                 hung_up_ = true;
-                waiting_.push_back(TerminalKey{0x2D00, SHIFT_FLAG_ALT});
-                waiting_.push_back(TerminalKey{0x1579, 0});
+                waiting_.push_back(TerminalKey{PC_WORD_ALT_X, SHIFT_FLAG_ALT});
+                waiting_.push_back(TerminalKey{pc_word(PC_SCAN_Y, 'y'), 0});
             }
         }
         queue_keys();

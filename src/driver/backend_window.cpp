@@ -19,12 +19,12 @@
 #include "driver/window_keys.h"
 #include "driver/window_tone.h"
 #include "platform/bios.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
 // The keysym X gives the Korean keyboard's Hangul key, wherever it sits.
 constexpr unsigned long X_KEYSYM_HANGUL = 0xFF31;
-constexpr uint16_t WORD_ALT_X = 0x2D00;
 
 struct WindowGlobals {
     std::function<void(uint64_t)> present_hook;
@@ -200,7 +200,7 @@ private:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_CLOSE:
                         // Leave as Alt-X would, so the program can ask before anything is lost.
-                        bios_key_push(WORD_ALT_X);
+                        bios_key_push(PC_WORD_ALT_X);
                         return true;
                     case SDL_WINDOWEVENT_FOCUS_LOST: keyboard_.release_all(); break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED: keyboard_.set_locks(host_locks()); break;

@@ -7,6 +7,7 @@
 
 #include "platform/bios.h"
 #include "platform/pc_keyboard.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
@@ -15,21 +16,24 @@ struct NamedKey {
     PcKey key;
 };
 
+constexpr PcKey plain(uint8_t scan) { return PcKey{scan, false}; }
+constexpr PcKey grey(uint8_t scan) { return PcKey{scan, true}; }
+
 constexpr NamedKey NAMED_KEYS[] = {
-    {"Enter", {0x1C, false}},  {"Esc", {0x01, false}},    {"Tab", {0x0F, false}},
-    {"Space", {0x39, false}},  {"Backspace", {0x0E, false}}, {"Up", {0x48, true}},
-    {"Down", {0x50, true}},    {"Left", {0x4B, true}},    {"Right", {0x4D, true}},
-    {"Home", {0x47, true}},    {"End", {0x4F, true}},     {"PgUp", {0x49, true}},
-    {"PgDn", {0x51, true}},    {"Ins", {0x52, true}},     {"Del", {0x53, true}},
-    {"F1", {0x3B, false}},     {"F2", {0x3C, false}},     {"F3", {0x3D, false}},
-    {"F4", {0x3E, false}},     {"F5", {0x3F, false}},     {"F6", {0x40, false}},
-    {"F7", {0x41, false}},     {"F8", {0x42, false}},     {"F9", {0x43, false}},
-    {"F10", {0x44, false}},    {"KP0", {0x52, false}},    {"KP1", {0x4F, false}},
-    {"KP2", {0x50, false}},    {"KP3", {0x51, false}},    {"KP4", {0x4B, false}},
-    {"KP5", {0x4C, false}},    {"KP6", {0x4D, false}},    {"KP7", {0x47, false}},
-    {"KP8", {0x48, false}},    {"KP9", {0x49, false}},    {"KP.", {0x53, false}},
-    {"KP/", {0x35, true}},     {"KP*", {0x37, false}},    {"KP-", {0x4A, false}},
-    {"KP+", {0x4E, false}},    {"KPEnter", {0x1C, true}},
+    {"Enter", plain(PC_SCAN_RETURN)}, {"Esc", plain(PC_SCAN_ESC)}, {"Tab", plain(PC_SCAN_TAB)},
+    {"Space", plain(PC_SCAN_SPACE)}, {"Backspace", plain(PC_SCAN_BACKSPACE)}, {"Up", grey(PC_SCAN_UP)},
+    {"Down", grey(PC_SCAN_DOWN)}, {"Left", grey(PC_SCAN_LEFT)}, {"Right", grey(PC_SCAN_RIGHT)},
+    {"Home", grey(PC_SCAN_HOME)}, {"End", grey(PC_SCAN_END)}, {"PgUp", grey(PC_SCAN_PGUP)},
+    {"PgDn", grey(PC_SCAN_PGDN)}, {"Ins", grey(PC_SCAN_INSERT)}, {"Del", grey(PC_SCAN_DELETE)},
+    {"F1", plain(PC_SCAN_F1)}, {"F2", plain(PC_SCAN_F2)}, {"F3", plain(PC_SCAN_F3)},
+    {"F4", plain(PC_SCAN_F4)}, {"F5", plain(PC_SCAN_F5)}, {"F6", plain(PC_SCAN_F6)},
+    {"F7", plain(PC_SCAN_F7)}, {"F8", plain(PC_SCAN_F8)}, {"F9", plain(PC_SCAN_F9)},
+    {"F10", plain(PC_SCAN_F10)}, {"KP0", plain(PC_SCAN_KP_0)}, {"KP1", plain(PC_SCAN_KP_1)},
+    {"KP2", plain(PC_SCAN_KP_2)}, {"KP3", plain(PC_SCAN_KP_3)}, {"KP4", plain(PC_SCAN_KP_4)},
+    {"KP5", plain(PC_SCAN_KP_5)}, {"KP6", plain(PC_SCAN_KP_6)}, {"KP7", plain(PC_SCAN_KP_7)},
+    {"KP8", plain(PC_SCAN_KP_8)}, {"KP9", plain(PC_SCAN_KP_9)}, {"KP.", plain(PC_SCAN_KP_PERIOD)},
+    {"KP/", grey(PC_SCAN_SLASH)}, {"KP*", plain(PC_SCAN_KP_MULTIPLY)}, {"KP-", plain(PC_SCAN_KP_MINUS)},
+    {"KP+", plain(PC_SCAN_KP_PLUS)}, {"KPEnter", grey(PC_SCAN_RETURN)},
 };
 
 bool take_prefix(std::string& t, const char* prefix) {
@@ -58,7 +62,7 @@ bool parse_key_token(const std::string& token, ScriptStep* step) {
 
     // The Korean keyboard's Hangul key reads as Shift-Space.
     if (strcasecmp(t.c_str(), "Hangul") == 0 && mods == 0) {
-        step->word = 0x3920;
+        step->word = PC_WORD_SPACE;
         step->flags = flags | SHIFT_FLAG_LEFT_SHIFT;
         return true;
     }

@@ -4,4 +4,9 @@
 
 constexpr int CURRENT_FILE_NAME_SIZE = 13;
 
-extern char current_file_name[CURRENT_FILE_NAME_SIZE];
+struct CurrentFileState {
+    char current_file_name[CURRENT_FILE_NAME_SIZE] = {};  // "" until the loop has set it
+};
+extern CurrentFileState current_file_state;
+
+inline constexpr char (&current_file_name)[CURRENT_FILE_NAME_SIZE] = current_file_state.current_file_name;

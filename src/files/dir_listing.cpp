@@ -9,9 +9,7 @@
 #include "platform/dos_files.h"
 #include "screen/messages.h"
 
-DirEntry dir_listing[LISTING_SLOTS];
-uint16_t entry_count = 0;
-uint16_t dir_count = 0;
+constinit DirListingState dir_listing_state;
 
 namespace {
 

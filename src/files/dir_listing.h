@@ -12,9 +12,17 @@ struct DirEntry {
     int16_t size_kb;        // bytes / 1024 + 1 in 16 bits for a file, 0 for a directory
 };
 
-extern DirEntry dir_listing[LISTING_SLOTS];
-extern uint16_t entry_count;
-extern uint16_t dir_count;
+// Empty at power-on.
+struct DirListingState {
+    DirEntry dir_listing[LISTING_SLOTS] = {};
+    uint16_t entry_count = 0;  // entries in dir_listing, files first
+    uint16_t dir_count = 0;    // the subdirectories among them, at the end
+};
+extern DirListingState dir_listing_state;
+
+inline constexpr DirEntry (&dir_listing)[LISTING_SLOTS] = dir_listing_state.dir_listing;
+inline constexpr uint16_t& entry_count = dir_listing_state.entry_count;
+inline constexpr uint16_t& dir_count = dir_listing_state.dir_count;
 
 void reset_listing();
 // Appends the ordinary files matching name and extension (extension with its dot: ".KOR", "."

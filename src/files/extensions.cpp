@@ -2,12 +2,11 @@
 
 #include <cstring>
 
-char extension_list[EXTENSION_SLOTS][EXTENSION_SIZE] = {};
-uint16_t extension_count = 0;
+#include "files/capital.h"
+
+constinit ExtensionsState extensions_state;
 
 namespace {
-
-char capital(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 void add_item(const char* item) {
     if (has_extension(item) == 1) return;

@@ -7,8 +7,15 @@
 constexpr uint16_t EXTENSION_SLOTS = 30;
 constexpr uint16_t EXTENSION_SIZE = 5;
 
-extern char extension_list[EXTENSION_SLOTS][EXTENSION_SIZE];
-extern uint16_t extension_count;
+// Empty at power-on.
+struct ExtensionsState {
+    char extension_list[EXTENSION_SLOTS][EXTENSION_SIZE] = {};
+    uint16_t extension_count = 0;
+};
+extern ExtensionsState extensions_state;
+
+inline constexpr char (&extension_list)[EXTENSION_SLOTS][EXTENSION_SIZE] = extensions_state.extension_list;
+inline constexpr uint16_t& extension_count = extensions_state.extension_count;
 
 void clear_extensions();
 // Adds the ';'-separated items of text, each cut to 3 characters, skipping those already in

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/capital.h"
 #include "files/current_file.h"
 #include "files/extensions.h"
 #include "hangul/line_editor.h"
@@ -17,22 +18,12 @@
 #include "screen/video_driver.h"
 #include "screen/windows.h"
 
-char current_path[PATH_TEXT_SIZE];
-char path_drive[DRIVE_SIZE];
-char path_dir[PATH_DIR_SIZE];
-char name_pattern[NAME_PATTERN_SIZE];
-uint16_t exact_name = 0;
-uint16_t dialog_open = 0;
-uint16_t list_top = 0;
-uint16_t list_row = 0;
-DirEntry selected_entry;
+constinit FileDialogState file_dialog_state;
 
 namespace {
 
 constexpr uint16_t ROW_WIDTH = 22;
 constexpr uint16_t PAGE = 8;
-
-char capital(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 bool same_name(const char* a, const char* b) {
     for (; *a && capital(*a) == capital(*b); ++a, ++b) {
@@ -57,7 +48,7 @@ void draw_key_line() {
 void show_error_in_window() {
     show_error();
     drv_attribute = 1;
-    key_code = KEY_DEL;
+    key_code = KEY_DEL;  // rewrites key_code for run_file_dialog's loop: Del ends no dialog
 }
 
 uint16_t current_index() { return uint16_t(list_top + list_row); }
@@ -126,7 +117,8 @@ void delete_current() {
     }
     uint16_t answer = 1;
     uint16_t answered = ask_yes_no(DELETE_FILE_QUESTION.c_str(), &answer);
-    // The Return or Esc that answered the question must not end the dialog.
+    // The Return or Esc that answered the question must not end the dialog: rewrites key_code
+    // for run_file_dialog's loop to the Del that asked it.
     key_code = KEY_DEL;
     if (answered != 1 || answer != 1) return;
     char file[PATH_TEXT_SIZE];
@@ -142,7 +134,7 @@ void delete_current() {
     for (uint16_t i = cur; i + 1 < entry_count; ++i) dir_listing[i] = dir_listing[i + 1];
     --entry_count;
     paint_file_list();
-    if (entry_count == 0) key_code = KEY_ESC;
+    if (entry_count == 0) key_code = KEY_ESC;  // rewrites key_code: an empty list ends the dialog
     else if (cur == entry_count) move_file_cursor(uint16_t(cur - 1));
     else move_file_cursor(cur);
 }
@@ -370,13 +362,4 @@ void paint_file_list() {
         for (uint16_t k = 0; k < ROW_WIDTH; ++k)
             drv_put_char(uint16_t(last_col - 24 + k), uint16_t(r + 2), uint8_t(text[k]));
     }
-}
-
-void file_selector_reset() {
-    reset_listing();
-    clear_extensions();
-    current_path[0] = path_drive[0] = path_dir[0] = name_pattern[0] = 0;
-    exact_name = dialog_open = list_top = list_row = 0;
-    selected_entry = DirEntry{};
-    current_file_name[0] = 0;
 }

@@ -3,13 +3,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/capital.h"
 #include "platform/bios.h"
 #include "platform/dos_directory.h"
 #include "platform/dos_files.h"
 
 namespace {
-
-char capital(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 // Copies length bytes of src into dst, cut to size - 1; false when cut.
 bool copy_part(char* dst, uint16_t size, const char* src, size_t length) {

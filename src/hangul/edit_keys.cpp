@@ -10,10 +10,6 @@
 
 namespace {
 
-enum : uint16_t {
-    KEY_CTRL_LEFT = 1115, KEY_CTRL_RIGHT = 1116, KEY_ALT_G = 1034, KEY_F9 = 1067,
-};
-
 // Letters, digits and every byte from 0x80 (both halves of two-byte characters) make words.
 bool is_word_byte(uint8_t b) {
     return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b >= 0x80;
@@ -81,11 +77,12 @@ void insert_symbol(uint16_t allow_symbols) {
     // A two-byte symbol has no room at the last position: refuse before the picker opens.
     if (cursor_pos() >= LINE_LAST) {
         beep();
-        key_code = 0;
+        key_code = 0;  // rewrites key_code for the line editor: no key, the edit goes on
         return;
     }
     uint16_t code = pick_symbol();
     if (code != 0) insert_two_byte(code);
+    // Rewrites key_code for the line editor: the key that closed the picker ends no edit.
     key_code = 0;
 }
 
@@ -96,7 +93,7 @@ void convert_at_cursor() {
             place_cursor(uint16_t(pos + 1));
         drv_attribute = 1;
     }
-    key_code = 0;
+    key_code = 0;  // rewrites key_code for the line editor: no key, the edit goes on
 }
 
 void insert_char() {

@@ -38,6 +38,14 @@ struct JamoPair {
     uint8_t first, second, result;
 };
 
+// The result of the pair (first, second) in a pair table, 0 when the table holds none.
+template <std::size_t N>
+constexpr uint16_t pair_result(const JamoPair (&pairs)[N], uint16_t first, uint16_t second) {
+    for (const JamoPair& p : pairs)
+        if (p.first == first && p.second == second) return p.result;
+    return 0;
+}
+
 // Compound vowels (medial codes), for both layouts.
 extern const JamoPair vowel_pairs[7];
 // Two-set compound finals: two consonants as initial codes -> final code.

@@ -17,8 +17,6 @@
 
 namespace {
 
-enum : uint16_t { KEY_CTRL_RIGHT = 1116, KEY_F9 = 1067 };
-
 enum class LineKinds { two_byte, single_byte };
 
 // Text-area column of its first cell for a prompt of n bytes.
@@ -148,16 +146,7 @@ void show_new_syllable() {
         drv_put_char(view_right, row, ' ');
         last = view_width;
     }
-    for (uint16_t k = uint16_t(cursor_cell + 2); k < last;) {
-        uint16_t p = uint16_t(scroll_offset + k - 2);
-        if (line_kind[p] == KIND_SINGLE) {
-            drv_put_char(uint16_t(view_left + k), row, line_buf[p]);
-            k = uint16_t(k + 1);
-        } else {
-            drv_put_hangul(uint16_t(view_left + k), row, uint16_t(line_buf[p] | line_buf[p + 1] << 8));
-            k = uint16_t(k + 2);
-        }
-    }
+    draw_cells(uint16_t(cursor_cell + 2), last, 2);
     drv_put_hangul(uint16_t(view_left + cursor_cell), row, syllable_code);
 }
 

@@ -6,12 +6,7 @@
 #include "keyboard/tones.h"
 #include "screen/driver_calls.h"
 
-uint8_t line_buf[LINE_SIZE];
-uint8_t line_kind[LINE_SIZE];
-uint16_t scroll_offset = 0, cursor_cell = 0;
-uint16_t view_left = 0, view_right = 0, view_width = 0;
-uint16_t edit_row = 0;
-uint16_t fresh_text = 0;
+constinit LineModelState line_model_state;
 
 uint16_t cursor_pos() { return uint16_t(scroll_offset + cursor_cell); }
 
@@ -33,8 +28,13 @@ void draw_line() {
         drv_put_char(view_right, row, ' ');
         last = view_width;
     }
-    for (uint16_t k = first; k < last;) {
-        uint16_t p = uint16_t(scroll_offset + k);
+    draw_cells(first, last, 0);
+}
+
+void draw_cells(uint16_t from, uint16_t to, uint16_t shift) {
+    const uint16_t row = uint16_t(edit_row + 2);
+    for (uint16_t k = from; k < to;) {
+        uint16_t p = uint16_t(scroll_offset + k - shift);
         if (line_kind[p] == KIND_SINGLE) {
             drv_put_char(uint16_t(view_left + k), row, line_buf[p]);
             k = uint16_t(k + 1);
@@ -100,9 +100,3 @@ uint16_t insert_two_byte(uint16_t code) {
 }
 
 void insert_syllable() { insert_two_byte(syllable_code); }
-
-void line_model_reset() {
-    clear_line();
-    view_left = view_right = view_width = edit_row = 0;
-    fresh_text = 0;
-}

@@ -2,21 +2,18 @@
 // never moves to the next syllable. Its keys come through get_key like every other key, so a
 // macro records and replays them; the key word's scan code tells the numeric keypad's digits
 // from the main row's, and a replayed key word keeps its scan code.
-#include "hangul/hangul_input.h"
-#include "hangul/jamo_tables.h"
-#include "keyboard/input_mode.h"
-#include "keyboard/keys.h"
-
 #include <cstddef>
 
-uint16_t three_set_state = SYL_EMPTY;
-SyllableRegisters three_set_regs;
+#include "hangul/automata.h"
+#include "hangul/jamo_tables.h"
+#include "hangul/syllable.h"
+#include "keyboard/keys.h"
+#include "platform/pc_keys.h"
+
+constinit AutomatonState three_set_automaton;
 
 uint16_t combine_finals_three_set(uint16_t first, uint16_t second) {
-    if (second == FILL_FINAL) return first;
-    for (const JamoPair& p : three_set_final_pairs)
-        if (p.first == first && p.second == second) return p.result;
-    return 0;
+    return second == FILL_FINAL ? first : pair_result(three_set_final_pairs, first, second);
 }
 
 namespace {
@@ -24,14 +21,10 @@ namespace {
 // A digit or '/' whose scan code is not that of the main-row key came from the numeric keypad.
 bool keypad_key(uint16_t word) {
     uint8_t character = uint8_t(word & 0xFF), scan = uint8_t(word >> 8);
-    if (character >= '1' && character <= '9') return scan != character - '1' + 2;
-    if (character == '0') return scan != 11;
-    if (character == '/') return scan != 0x35;
+    if (character >= '1' && character <= '9') return scan != PC_SCAN_1 + (character - '1');
+    if (character == '0') return scan != PC_SCAN_0;
+    if (character == '/') return scan != PC_SCAN_SLASH;
     return false;
-}
-
-bool doubles(uint16_t initial) {
-    return initial == 2 || initial == 5 || initial == 9 || initial == 11 || initial == 14;
 }
 
 // Classifies the current key; for a jamo returns its kind with the code in *jamo, otherwise
@@ -45,6 +38,7 @@ uint8_t classify(bool from_keypad, uint16_t shift, uint16_t* jamo) {
     uint8_t kind = (shift == 1 ? three_set_kind_shifted : three_set_kind_plain)[index];
     uint8_t value = (shift == 1 ? three_set_shifted : three_set_plain)[index];
     if (kind == KIND_CHAR) {
+        // Rewrites the current key for the line editor, which inserts the character it stands for.
         key_char = key_code = value;
         return KIND_NONE;
     }
@@ -85,38 +79,13 @@ void take_final(SyllableRegisters& r, uint16_t j) {
 }
 
 void backspace(SyllableRegisters& r) {
-    switch (three_set_state) {
-        case SYL_EMPTY: input_state = PLAIN_KEY; break;
-        case SYL_INITIAL:
-        case SYL_INITIAL_FIXED:
-            r.syl_initial = FILL_INITIAL;
-            three_set_state = SYL_EMPTY;
-            break;
-        case SYL_VOWEL_OPEN:
-            r.syl_vowel = FILL_MEDIAL;
-            three_set_state = SYL_INITIAL_FIXED;
-            break;
-        case SYL_VOWEL:
-            if (r.syl_vowel2 == FILL_MEDIAL) {
-                r.syl_vowel = FILL_MEDIAL;
-                three_set_state = SYL_INITIAL_FIXED;
-            } else {
-                r.syl_vowel2 = FILL_MEDIAL;
-                three_set_state = SYL_VOWEL_OPEN;
-            }
-            break;
-        case SYL_FINAL:
-            r.syl_final = FILL_FINAL;
-            if (r.syl_vowel == FILL_MEDIAL)
-                three_set_state = r.syl_initial == FILL_INITIAL ? SYL_EMPTY : SYL_INITIAL_FIXED;
-            else
-                three_set_state = SYL_VOWEL;
-            break;
-        case SYL_FINAL_PAIR:
-            r.syl_final2 = FILL_FINAL;
-            three_set_state = SYL_FINAL;
-            break;
-    }
+    if (backspace_jamo(three_set_automaton)) return;
+    // SYL_FINAL: a final may follow a vowel, an initial alone, or nothing.
+    r.syl_final = FILL_FINAL;
+    if (r.syl_vowel == FILL_MEDIAL)
+        three_set_state = r.syl_initial == FILL_INITIAL ? SYL_EMPTY : SYL_INITIAL_FIXED;
+    else
+        three_set_state = SYL_VOWEL;
 }
 
 void jamo(SyllableRegisters& r, uint8_t kind, uint16_t j) {
@@ -135,7 +104,7 @@ void jamo(SyllableRegisters& r, uint8_t kind, uint16_t j) {
         case SYL_INITIAL:
         case SYL_INITIAL_FIXED:
             if (kind == KIND_INITIAL) {
-                if (three_set_state == SYL_INITIAL && j == r.syl_initial && doubles(j)) {
+                if (three_set_state == SYL_INITIAL && j == r.syl_initial && initial_doubles(j)) {
                     r.syl_initial = uint16_t(j + 1);
                     three_set_state = SYL_INITIAL_FIXED;
                 } else {
@@ -170,42 +139,23 @@ void jamo(SyllableRegisters& r, uint8_t kind, uint16_t j) {
     }
 }
 
-}  // namespace
-
-void three_set_step() {
-    if (hangul_mode == 0) {
-        get_key();
-        input_state = PLAIN_KEY;
+void take_key(AutomatonState& a) {
+    SyllableRegisters& r = a.regs;
+    bool from_keypad = keypad_key(raw_key);
+    uint16_t shift = shift_pressed(), j = 0;
+    if (key_code == KEY_BACKSPACE) {
+        backspace(r);
         return;
     }
-    SyllableRegisters& r = three_set_regs;
-    if (input_state != COMPOSE_BEGIN && input_state != COMPOSE_CONTINUE) {
-        r.syl_initial = r.syl_final = r.syl_final2 = FILL_INITIAL;
-        r.syl_vowel = r.syl_vowel2 = FILL_MEDIAL;
-        if (r.carry_initial < 2 && r.carry_vowel < 3 && r.carry_final < 2) three_set_state = SYL_EMPTY;
-    }
-    if (r.carry_initial > FILL_INITIAL || r.carry_vowel > FILL_MEDIAL || r.carry_final > FILL_FINAL) {
-        r.syl_initial = r.carry_initial;
-        r.syl_vowel = r.carry_vowel;
-        r.syl_final = r.carry_final;
-        r.carry_initial = FILL_INITIAL;
-        r.carry_vowel = FILL_MEDIAL;
-        r.carry_final = FILL_FINAL;
-        input_state = COMPOSE_BEGIN;
-    } else {
-        if (input_state == COMPOSE_BEGIN) input_state = COMPOSE_CONTINUE;
-        get_key();
-        bool from_keypad = keypad_key(raw_key);
-        uint16_t shift = shift_pressed(), j = 0;
-        if (key_code == KEY_BACKSPACE) {
-            backspace(r);
-        } else {
-            uint8_t kind = classify(from_keypad, shift, &j);
-            if (kind == KIND_NONE)
-                input_state = three_set_state == SYL_EMPTY ? PLAIN_KEY : COMMIT_AND_KEY;
-            else
-                jamo(r, kind, j);
-        }
-    }
-    finish_syllable(r, combine_finals_three_set(r.syl_final, r.syl_final2));
+    uint8_t kind = classify(from_keypad, shift, &j);
+    if (kind == KIND_NONE)
+        input_state = three_set_state == SYL_EMPTY ? PLAIN_KEY : COMMIT_AND_KEY;
+    else
+        jamo(r, kind, j);
 }
+
+constexpr LayoutRules THREE_SET_RULES{take_key, combine_finals_three_set};
+
+}  // namespace
+
+void three_set_step() { automaton_step(three_set_automaton, THREE_SET_RULES); }

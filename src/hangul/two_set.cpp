@@ -1,18 +1,15 @@
 // The two-set automaton: consonants and vowels have keys of their own, and a consonant typed
 // after a vowel stays a final until a vowel after it moves it to the next syllable.
-#include "hangul/hangul_input.h"
+#include "hangul/automata.h"
 #include "hangul/jamo_tables.h"
-#include "keyboard/input_mode.h"
+#include "hangul/syllable.h"
 #include "keyboard/keys.h"
 
-uint16_t two_set_state = SYL_EMPTY;
-SyllableRegisters two_set_regs;
+constinit AutomatonState two_set_automaton;
 
 uint16_t combine_finals_two_set(uint16_t first, uint16_t second) {
     if (second == FILL_INITIAL) return first < sizeof initial_to_final ? initial_to_final[first] : 0;
-    for (const JamoPair& p : two_set_final_pairs)
-        if (p.first == first && p.second == second) return p.result;
-    return 0;
+    return pair_result(two_set_final_pairs, first, second);
 }
 
 namespace {
@@ -22,10 +19,6 @@ enum class Key { backspace, consonant, vowel, other };
 // ㅗ, ㅜ and ㅡ may still take a second vowel.
 uint16_t vowel_state(uint16_t vowel) {
     return (vowel == 13 || vowel == 20 || vowel == 27) ? SYL_VOWEL_OPEN : SYL_VOWEL;
-}
-
-bool doubles(uint16_t consonant) {
-    return consonant == 2 || consonant == 5 || consonant == 9 || consonant == 11 || consonant == 14;
 }
 
 // ㄸ, ㅃ and ㅉ can only begin a syllable.
@@ -68,35 +61,10 @@ void carry_vowel(SyllableRegisters& r, uint16_t j) {
 }
 
 void backspace(SyllableRegisters& r) {
-    switch (two_set_state) {
-        case SYL_EMPTY: input_state = PLAIN_KEY; break;
-        case SYL_INITIAL:
-        case SYL_INITIAL_FIXED:
-            r.syl_initial = FILL_INITIAL;
-            two_set_state = SYL_EMPTY;
-            break;
-        case SYL_VOWEL_OPEN:
-            r.syl_vowel = FILL_MEDIAL;
-            two_set_state = SYL_INITIAL_FIXED;
-            break;
-        case SYL_VOWEL:
-            if (r.syl_vowel2 == FILL_MEDIAL) {
-                r.syl_vowel = FILL_MEDIAL;
-                two_set_state = SYL_INITIAL_FIXED;
-            } else {
-                r.syl_vowel2 = FILL_MEDIAL;
-                two_set_state = SYL_VOWEL_OPEN;
-            }
-            break;
-        case SYL_FINAL:
-            r.syl_final = FILL_INITIAL;
-            two_set_state = SYL_VOWEL;
-            break;
-        case SYL_FINAL_PAIR:
-            r.syl_final2 = FILL_INITIAL;
-            two_set_state = SYL_FINAL;
-            break;
-    }
+    if (backspace_jamo(two_set_automaton)) return;
+    // SYL_FINAL: the final goes, the vowel before it stays.
+    r.syl_final = FILL_INITIAL;
+    two_set_state = SYL_VOWEL;
 }
 
 void consonant(SyllableRegisters& r, uint16_t j) {
@@ -107,7 +75,7 @@ void consonant(SyllableRegisters& r, uint16_t j) {
             input_state = COMPOSE_BEGIN;
             break;
         case SYL_INITIAL:
-            if (j == r.syl_initial && doubles(j)) {
+            if (j == r.syl_initial && initial_doubles(j)) {
                 r.syl_initial = uint16_t(j + 1);
                 two_set_state = SYL_INITIAL_FIXED;
             } else {
@@ -164,37 +132,19 @@ void vowel(SyllableRegisters& r, uint16_t j) {
     }
 }
 
+void take_key(AutomatonState& a) {
+    SyllableRegisters& r = a.regs;
+    uint16_t shift = shift_pressed(), j = 0;
+    switch (classify(shift, &j)) {
+        case Key::backspace: backspace(r); break;
+        case Key::consonant: consonant(r, j); break;
+        case Key::vowel: vowel(r, j); break;
+        case Key::other: input_state = two_set_state == SYL_EMPTY ? PLAIN_KEY : COMMIT_AND_KEY; break;
+    }
+}
+
+constexpr LayoutRules TWO_SET_RULES{take_key, combine_finals_two_set};
+
 }  // namespace
 
-void two_set_step() {
-    if (hangul_mode == 0) {
-        get_key();
-        input_state = PLAIN_KEY;
-        return;
-    }
-    SyllableRegisters& r = two_set_regs;
-    if (input_state != COMPOSE_BEGIN && input_state != COMPOSE_CONTINUE) {
-        r.syl_initial = r.syl_final = r.syl_final2 = FILL_INITIAL;
-        r.syl_vowel = r.syl_vowel2 = FILL_MEDIAL;
-        // A carried jamo keeps the state the finishing step chose for the next syllable.
-        if (r.carry_initial < 2 && r.carry_vowel < 3) two_set_state = SYL_EMPTY;
-    }
-    if (r.carry_initial > FILL_INITIAL || r.carry_vowel > FILL_MEDIAL) {
-        r.syl_initial = r.carry_initial;
-        r.syl_vowel = r.carry_vowel;
-        r.carry_initial = FILL_INITIAL;
-        r.carry_vowel = FILL_MEDIAL;
-        input_state = COMPOSE_BEGIN;
-    } else {
-        if (input_state == COMPOSE_BEGIN) input_state = COMPOSE_CONTINUE;
-        get_key();
-        uint16_t shift = shift_pressed(), j = 0;
-        switch (classify(shift, &j)) {
-            case Key::backspace: backspace(r); break;
-            case Key::consonant: consonant(r, j); break;
-            case Key::vowel: vowel(r, j); break;
-            case Key::other: input_state = two_set_state == SYL_EMPTY ? PLAIN_KEY : COMMIT_AND_KEY; break;
-        }
-    }
-    finish_syllable(r, combine_finals_two_set(r.syl_final, r.syl_final2));
-}
+void two_set_step() { automaton_step(two_set_automaton, TWO_SET_RULES); }

@@ -4,14 +4,23 @@
 #include "keyboard/macros.h"
 #include "platform/bios.h"
 
-uint16_t raw_key = 0, key_code = 0, key_char = 0, key_extended = 0, command_key = 0;
-uint16_t hangul_mode = 0;
-uint16_t keyboard_layout = 0;
+constinit KeysState keys_state;
 
 namespace {
 
-constexpr uint16_t COMMAND_KEYS[] = {1017, 1018, 1021, 1023, 1024, 1025, 1033, 1035, 1045, 1046,
-                                     1048, 1060, 1061, 1063, 1068, 1106, 1109, 1110, 1111, 1112};
+constexpr uint16_t alt_letter(uint8_t scan) { return extended_key_code(scan); }
+constexpr uint16_t alt_function(int n) { return extended_key_code(uint8_t(PC_CODE_ALT_F1 + n - 1)); }
+
+// Alt with W E Y I O P F H X C B, F2 F3 F5 F10, Alt with F3 F6 F7 F8 F9.
+constexpr uint16_t COMMAND_KEYS[] = {
+    alt_letter(PC_SCAN_W), alt_letter(PC_SCAN_E), alt_letter(PC_SCAN_Y), alt_letter(PC_SCAN_I),
+    alt_letter(PC_SCAN_O), alt_letter(PC_SCAN_P), alt_letter(PC_SCAN_F), alt_letter(PC_SCAN_H),
+    KEY_ALT_X,             alt_letter(PC_SCAN_C), alt_letter(PC_SCAN_B),
+    KEY_F2,                KEY_F3,                KEY_F5,                KEY_F10,
+    alt_function(3),       alt_function(6),       alt_function(7),       alt_function(8),
+    alt_function(9),
+};
+static_assert(sizeof COMMAND_KEYS / sizeof COMMAND_KEYS[0] == 20);
 
 }  // namespace
 
@@ -33,7 +42,7 @@ void apply_key_word(uint16_t word) {
         key_code = key_char = character;
         key_extended = 0;
     } else {
-        key_code = uint16_t(1000 + scan);
+        key_code = extended_key_code(scan);
         key_char = scan;
         key_extended = 1;
     }
@@ -71,11 +80,4 @@ uint16_t classify_command_key() {
 uint16_t shift_pressed() {
     uint8_t flags = macro_shift_byte(bios_shift_flags());
     return (flags & (SHIFT_FLAG_LEFT_SHIFT | SHIFT_FLAG_RIGHT_SHIFT)) ? 1 : 0;
-}
-
-void keys_reset() {
-    raw_key = key_code = key_char = key_extended = command_key = 0;
-    hangul_mode = 0;
-    keyboard_layout = 0;
-    macros_reset();
 }

@@ -3,26 +3,17 @@
 #include "keyboard/input_mode.h"
 #include "keyboard/tones.h"
 #include "platform/bios.h"
+#include "platform/pc_keys.h"
 
-MacroSlot macro_slots[MACRO_SLOTS] = {};
-
-uint16_t macro_recording = 0, record_slot = 0, record_pos = 0;
-uint16_t macro_playing = 0, play_slot = 0, play_pos = 0, saved_mode = 0;
+constinit MacrosState macros_state;
 
 namespace {
 
-constexpr uint16_t ESC_KEY_WORD = 0x011B;
 constexpr uint8_t SHIFT_BITS = SHIFT_FLAG_LEFT_SHIFT | SHIFT_FLAG_RIGHT_SHIFT;
 
-// The current key was handed out by a macro, with these Shift bits. Kept after the playback
-// has ended with its last key, so that a macro ending in Shift-Space or a shifted jamo replays
-// that key shifted too (the user may still be holding Shift from Shift+Alt+letter, or not).
-uint16_t current_key_replayed = 0;
-uint8_t replayed_shift = 0;
-
-// The slot's mode byte from before the running recording began, given back on a cancel, so
-// that a cancelled recording leaves the slot exactly as it was.
-uint8_t mode_before_recording = 0;
+constexpr uint16_t& current_key_replayed = macros_state.current_key_replayed;
+constexpr uint8_t& replayed_shift = macros_state.replayed_shift;
+constexpr uint8_t& mode_before_recording = macros_state.mode_before_recording;
 
 void begin_recording(uint16_t slot) {
     macro_recording = 1;
@@ -34,19 +25,14 @@ void begin_recording(uint16_t slot) {
 
 }  // namespace
 
-int macro_slot_of_scan(uint8_t scan) {
-    if (scan >= 0x10 && scan <= 0x19) return scan - 16;
-    if (scan >= 0x1E && scan <= 0x26) return scan - 20;
-    if (scan >= 0x2C && scan <= 0x32) return scan - 25;
-    return -1;
-}
+int macro_slot_of_scan(uint8_t scan) { return pc_letter_position(scan); }
 
 uint16_t macro_check_hot_key(uint16_t waiting, uint16_t word) {
     // The modifiers are read live, after the peek: a back end may just have delivered the key.
     uint8_t flags = bios_shift_flags();
     if (!(flags & SHIFT_BITS) || waiting != 1) return waiting;
 
-    if (word == ESC_KEY_WORD && macro_recording == 1 && record_pos == 0) {
+    if (word == PC_WORD_ESC && macro_recording == 1 && record_pos == 0) {
         bios_key_read();
         macro_recording = 0;
         macro_slots[record_slot].mode = mode_before_recording;
@@ -123,11 +109,4 @@ void macro_record_key(uint16_t word) {
     }
 }
 
-void macros_reset() {
-    for (MacroSlot& slot : macro_slots) slot = MacroSlot{};
-    macro_recording = record_slot = record_pos = 0;
-    macro_playing = play_slot = play_pos = saved_mode = 0;
-    current_key_replayed = 0;
-    replayed_shift = 0;
-    mode_before_recording = 0;
-}
+void macros_reset() { macros_state = MacrosState{}; }

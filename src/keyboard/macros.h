@@ -21,16 +21,38 @@ struct MacroSlot {
     uint8_t mode;                          // hangul_mode when the recording began
 };
 
-// Slots in keyboard order: Q ... P are 0 ... 9, A ... L 10 ... 18, Z ... M 19 ... 25.
-extern MacroSlot macro_slots[MACRO_SLOTS];
+// The recorder and the player; all slots empty and both idle at power-on.
+struct MacrosState {
+    // Slots in keyboard order: Q ... P are 0 ... 9, A ... L 10 ... 18, Z ... M 19 ... 25.
+    MacroSlot macro_slots[MACRO_SLOTS] = {};
+    uint16_t macro_recording = 0;  // 1 while a recording runs
+    uint16_t record_slot = 0;      // its slot
+    uint16_t record_pos = 0;       // keys recorded so far (kept after the recording ends)
+    uint16_t macro_playing = 0;    // 1 while a playback runs
+    uint16_t play_slot = 0;        // the slot being played
+    uint16_t play_pos = 0;         // position of the key handed out last, 0 before the first
+    uint16_t saved_mode = 0;       // hangul_mode from before the playback
 
-extern uint16_t macro_recording;  // 1 while a recording runs
-extern uint16_t record_slot;      // its slot
-extern uint16_t record_pos;       // keys recorded so far (kept after the recording ends)
-extern uint16_t macro_playing;    // 1 while a playback runs
-extern uint16_t play_slot;        // the slot being played
-extern uint16_t play_pos;         // position of the key handed out last, 0 before the first
-extern uint16_t saved_mode;       // hangul_mode from before the playback
+    // The current key was handed out by a macro, with these Shift bits. Kept after the
+    // playback has ended with its last key, so that a macro ending in Shift-Space or a shifted
+    // jamo replays that key shifted too (the user may still be holding Shift from
+    // Shift+Alt+letter, or not).
+    uint16_t current_key_replayed = 0;
+    uint8_t replayed_shift = 0;
+    // The slot's mode byte from before the running recording began, given back on a cancel,
+    // so that a cancelled recording leaves the slot exactly as it was.
+    uint8_t mode_before_recording = 0;
+};
+extern MacrosState macros_state;
+
+inline constexpr MacroSlot (&macro_slots)[MACRO_SLOTS] = macros_state.macro_slots;
+inline constexpr uint16_t& macro_recording = macros_state.macro_recording;
+inline constexpr uint16_t& record_slot = macros_state.record_slot;
+inline constexpr uint16_t& record_pos = macros_state.record_pos;
+inline constexpr uint16_t& macro_playing = macros_state.macro_playing;
+inline constexpr uint16_t& play_slot = macros_state.play_slot;
+inline constexpr uint16_t& play_pos = macros_state.play_pos;
+inline constexpr uint16_t& saved_mode = macros_state.saved_mode;
 
 // The slot of a letter key's scan code, or -1 for a scan code that is no letter.
 int macro_slot_of_scan(uint8_t scan);
@@ -47,5 +69,5 @@ void macro_record_key(uint16_t word);
 // The flags byte shift_pressed consults: the recorded one for a replayed key, else live.
 uint8_t macro_shift_byte(uint8_t live_flags);
 
-// All slots empty, recorder and player idle, for tests.
+// Back to the power-on state: all slots empty, recorder and player idle.
 void macros_reset();

@@ -16,7 +16,7 @@ constexpr KeyRow letter(uint8_t scan, char c) {
                   uint16_t(scan << 8 | uint8_t(c - 'a' + 1)), uint16_t(scan << 8)};
 }
 
-constexpr KeyRow MAIN_KEYS[0x54] = {
+constexpr KeyRow MAIN_KEYS[PC_SCAN_DELETE + 1] = {
     NONE,                                   // 00
     {0x011B, 0x011B, 0x011B, 0x0100},       // 01 Esc
     {0x0231, 0x0221, 0x0000, 0x7800},       // 02 1 !
@@ -33,23 +33,23 @@ constexpr KeyRow MAIN_KEYS[0x54] = {
     {0x0D3D, 0x0D2B, 0x0000, 0x8300},       // 0D = +
     {0x0E08, 0x0E08, 0x0E7F, 0x0E00},       // 0E Backspace
     {0x0F09, 0x0F00, 0x9400, 0xA500},       // 0F Tab
-    letter(0x10, 'q'), letter(0x11, 'w'), letter(0x12, 'e'), letter(0x13, 'r'),
-    letter(0x14, 't'), letter(0x15, 'y'), letter(0x16, 'u'), letter(0x17, 'i'),
-    letter(0x18, 'o'), letter(0x19, 'p'),
+    letter(PC_SCAN_Q, 'q'), letter(PC_SCAN_W, 'w'), letter(PC_SCAN_E, 'e'), letter(PC_SCAN_R, 'r'),
+    letter(PC_SCAN_T, 't'), letter(PC_SCAN_Y, 'y'), letter(PC_SCAN_U, 'u'), letter(PC_SCAN_I, 'i'),
+    letter(PC_SCAN_O, 'o'), letter(PC_SCAN_P, 'p'),
     {0x1A5B, 0x1A7B, 0x1A1B, 0x1A00},       // 1A [ {
     {0x1B5D, 0x1B7D, 0x1B1D, 0x1B00},       // 1B ] }
     {0x1C0D, 0x1C0D, 0x1C0A, 0x1C00},       // 1C Enter
     NONE,                                   // 1D Ctrl
-    letter(0x1E, 'a'), letter(0x1F, 's'), letter(0x20, 'd'), letter(0x21, 'f'),
-    letter(0x22, 'g'), letter(0x23, 'h'), letter(0x24, 'j'), letter(0x25, 'k'),
-    letter(0x26, 'l'),
+    letter(PC_SCAN_A, 'a'), letter(PC_SCAN_S, 's'), letter(PC_SCAN_D, 'd'), letter(PC_SCAN_F, 'f'),
+    letter(PC_SCAN_G, 'g'), letter(PC_SCAN_H, 'h'), letter(PC_SCAN_J, 'j'), letter(PC_SCAN_K, 'k'),
+    letter(PC_SCAN_L, 'l'),
     {0x273B, 0x273A, 0x0000, 0x2700},       // 27 ; :
     {0x2827, 0x2822, 0x0000, 0x2800},       // 28 ' "
     {0x2960, 0x297E, 0x0000, 0x2900},       // 29 ` ~
     NONE,                                   // 2A left Shift
     {0x2B5C, 0x2B7C, 0x2B1C, 0x2B00},       // 2B backslash |
-    letter(0x2C, 'z'), letter(0x2D, 'x'), letter(0x2E, 'c'), letter(0x2F, 'v'),
-    letter(0x30, 'b'), letter(0x31, 'n'), letter(0x32, 'm'),
+    letter(PC_SCAN_Z, 'z'), letter(PC_SCAN_X, 'x'), letter(PC_SCAN_C, 'c'), letter(PC_SCAN_V, 'v'),
+    letter(PC_SCAN_B, 'b'), letter(PC_SCAN_N, 'n'), letter(PC_SCAN_M, 'm'),
     {0x332C, 0x333C, 0x0000, 0x3300},       // 33 , <
     {0x342E, 0x343E, 0x0000, 0x3400},       // 34 . >
     {0x352F, 0x353F, 0x0000, 0x3500},       // 35 / ?
@@ -93,27 +93,43 @@ struct GreyRow {
 };
 
 constexpr GreyRow GREY_KEYS[] = {
-    {0x1C, {0xE00D, 0xE00D, 0xE00A, 0xA600}},  // keypad Enter
-    {0x35, {0xE02F, 0xE02F, 0x9500, 0xA400}},  // keypad /
-    {0x47, {0x4700, 0x4700, 0x7700, 0x9700}},  // Home
-    {0x48, {0x4800, 0x4800, 0x8D00, 0x9800}},  // Up
-    {0x49, {0x4900, 0x4900, 0x8400, 0x9900}},  // PgUp
-    {0x4B, {0x4B00, 0x4B00, 0x7300, 0x9B00}},  // Left
-    {0x4D, {0x4D00, 0x4D00, 0x7400, 0x9D00}},  // Right
-    {0x4F, {0x4F00, 0x4F00, 0x7500, 0x9F00}},  // End
-    {0x50, {0x5000, 0x5000, 0x9100, 0xA000}},  // Down
-    {0x51, {0x5100, 0x5100, 0x7600, 0xA100}},  // PgDn
-    {0x52, {0x5200, 0x5200, 0x9200, 0xA200}},  // Ins
-    {0x53, {0x5300, 0x5300, 0x9300, 0xA300}},  // Del
+    {PC_SCAN_RETURN, {0xE00D, 0xE00D, 0xE00A, 0xA600}},  // keypad Enter
+    {PC_SCAN_SLASH, {0xE02F, 0xE02F, 0x9500, 0xA400}},   // keypad /
+    {PC_SCAN_HOME, {0x4700, 0x4700, 0x7700, 0x9700}},
+    {PC_SCAN_UP, {0x4800, 0x4800, 0x8D00, 0x9800}},
+    {PC_SCAN_PGUP, {0x4900, 0x4900, 0x8400, 0x9900}},
+    {PC_SCAN_LEFT, {0x4B00, 0x4B00, 0x7300, 0x9B00}},
+    {PC_SCAN_RIGHT, {0x4D00, 0x4D00, 0x7400, 0x9D00}},
+    {PC_SCAN_END, {0x4F00, 0x4F00, 0x7500, 0x9F00}},
+    {PC_SCAN_DOWN, {0x5000, 0x5000, 0x9100, 0xA000}},
+    {PC_SCAN_PGDN, {0x5100, 0x5100, 0x7600, 0xA100}},
+    {PC_SCAN_INSERT, {0x5200, 0x5200, 0x9200, 0xA200}},
+    {PC_SCAN_DELETE, {0x5300, 0x5300, 0x9300, 0xA300}},
 };
 
-bool is_letter(uint8_t scan) {
-    return (scan >= 0x10 && scan <= 0x19) || (scan >= 0x1E && scan <= 0x26) ||
-           (scan >= 0x2C && scan <= 0x32);
+// Each row of the main keys sits at its own scan code, which its plain word carries.
+constexpr bool main_rows_in_place() {
+    for (unsigned scan = 0; scan < sizeof MAIN_KEYS / sizeof MAIN_KEYS[0]; ++scan)
+        if (MAIN_KEYS[scan].plain != 0 && MAIN_KEYS[scan].plain >> 8 != scan) return false;
+    return true;
 }
+static_assert(main_rows_in_place());
+
+// The named words and codes of pc_keys.h are the ones these tables report.
+static_assert(MAIN_KEYS[PC_SCAN_ESC].plain == PC_WORD_ESC);
+static_assert(MAIN_KEYS[PC_SCAN_SPACE].plain == PC_WORD_SPACE && MAIN_KEYS[PC_SCAN_SPACE].shift == PC_WORD_SPACE);
+static_assert(MAIN_KEYS[PC_SCAN_X].alt == PC_WORD_ALT_X);
+static_assert(MAIN_KEYS[PC_SCAN_F1].shift == pc_word(PC_CODE_SHIFT_F1) &&
+              MAIN_KEYS[PC_SCAN_F1].ctrl == pc_word(PC_CODE_CTRL_F1) &&
+              MAIN_KEYS[PC_SCAN_F1].alt == pc_word(PC_CODE_ALT_F1) &&
+              MAIN_KEYS[PC_SCAN_F10].alt == pc_word(PC_CODE_ALT_F1 + 9));
+static_assert(GREY_KEYS[5].scan == PC_SCAN_LEFT && GREY_KEYS[5].words.ctrl == pc_word(PC_CODE_CTRL_LEFT));
+static_assert(GREY_KEYS[6].scan == PC_SCAN_RIGHT && GREY_KEYS[6].words.ctrl == pc_word(PC_CODE_CTRL_RIGHT));
+
+bool is_letter(uint8_t scan) { return pc_letter_position(scan) >= 0; }
 
 bool is_keypad_digit_key(uint8_t scan) {
-    return (scan >= 0x47 && scan <= 0x53) && scan != 0x4A && scan != 0x4E;
+    return scan >= PC_SCAN_KP_7 && scan <= PC_SCAN_KP_PERIOD && scan != PC_SCAN_KP_MINUS && scan != PC_SCAN_KP_PLUS;
 }
 
 }  // namespace
@@ -152,23 +168,23 @@ bool pc_key_word(PcKey key, uint8_t flags, uint16_t* word) {
 int pc_alt_keypad_digit(PcKey key) {
     if (key.grey) return -1;
     switch (key.scan) {
-        case 0x47: return 7;
-        case 0x48: return 8;
-        case 0x49: return 9;
-        case 0x4B: return 4;
-        case 0x4C: return 5;
-        case 0x4D: return 6;
-        case 0x4F: return 1;
-        case 0x50: return 2;
-        case 0x51: return 3;
-        case 0x52: return 0;
+        case PC_SCAN_KP_7: return 7;
+        case PC_SCAN_KP_8: return 8;
+        case PC_SCAN_KP_9: return 9;
+        case PC_SCAN_KP_4: return 4;
+        case PC_SCAN_KP_5: return 5;
+        case PC_SCAN_KP_6: return 6;
+        case PC_SCAN_KP_1: return 1;
+        case PC_SCAN_KP_2: return 2;
+        case PC_SCAN_KP_3: return 3;
+        case PC_SCAN_KP_0: return 0;
         default: return -1;
     }
 }
 
 bool pc_key_for_char(char c, PcKey* key, bool* shift) {
     for (uint8_t scan = 1; scan < sizeof MAIN_KEYS / sizeof MAIN_KEYS[0]; ++scan) {
-        if (scan >= 0x37) break;  // the keypad and function keys type no character of their own here
+        if (scan >= PC_SCAN_KP_MULTIPLY) break;  // the keypad and function keys type no character of their own here
         const KeyRow& row = MAIN_KEYS[scan];
         if ((row.plain & 0xFF) == uint8_t(c) && row.plain != 0) {
             *key = PcKey{scan, false};
@@ -182,7 +198,7 @@ bool pc_key_for_char(char c, PcKey* key, bool* shift) {
         }
     }
     if (c == ' ') {
-        *key = PcKey{0x39, false};
+        *key = PcKey{PC_SCAN_SPACE, false};
         *shift = false;
         return true;
     }

@@ -5,22 +5,13 @@
 
 #include <cstdint>
 
+#include "platform/pc_keys.h"
+
 // A physical key: its scan code (set 1 make code) and whether the keyboard sends it with the
 // E0 prefix (the grey cursor block, keypad Enter and keypad '/').
 struct PcKey {
     uint8_t scan = 0;
     bool grey = false;
-};
-
-// Scan codes of the modifier and lock keys, which give no key word of their own.
-enum : uint8_t {
-    PC_SCAN_LEFT_CTRL = 0x1D,
-    PC_SCAN_LEFT_SHIFT = 0x2A,
-    PC_SCAN_RIGHT_SHIFT = 0x36,
-    PC_SCAN_LEFT_ALT = 0x38,
-    PC_SCAN_CAPS_LOCK = 0x3A,
-    PC_SCAN_NUM_LOCK = 0x45,
-    PC_SCAN_SCROLL_LOCK = 0x46,
 };
 
 // The key word for key pressed with the modifier and lock bits of flags (the BIOS flags

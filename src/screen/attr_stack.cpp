@@ -1,7 +1,6 @@
 #include "screen/attr_stack.h"
 
-uint16_t attr_stack[ATTR_STACK_SIZE];
-uint16_t attr_stack_top = 0;
+constinit AttrStackState attr_stack_state;
 
 uint16_t attr_push(uint16_t value) {
     if (attr_stack_top >= ATTR_STACK_SIZE) return 0;
@@ -14,7 +13,4 @@ uint16_t attr_pop() {
     return attr_stack[--attr_stack_top];
 }
 
-void attr_stack_reset() {
-    for (uint16_t& v : attr_stack) v = 0;
-    attr_stack_top = 0;
-}
+void attr_stack_reset() { attr_stack_state = AttrStackState{}; }

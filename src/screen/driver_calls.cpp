@@ -28,9 +28,7 @@ void call(Slot slot, uint16_t a = 0, uint16_t b = 0, uint16_t c = 0, uint16_t d 
 
 }  // namespace
 
-DriverAttribute drv_attribute;
-
-DriverAttribute& DriverAttribute::operator=(uint16_t value) {
+const DriverAttribute& DriverAttribute::operator=(uint16_t value) const {
     far_write16(video_driver.attribute, value);
     return *this;
 }

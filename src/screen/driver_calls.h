@@ -22,8 +22,9 @@ void drv_shadow_bottom(uint16_t x1, uint16_t y, uint16_t x2, uint16_t y2);
 void drv_shadow_corner(uint16_t x, uint16_t y, uint16_t x2, uint16_t y2);
 
 // Reads and writes the word at offset 0x106 of the image: drv_attribute = 1; uint16_t a = drv_attribute;
+// It holds nothing itself: the word lives in the image.
 struct DriverAttribute {
-    DriverAttribute& operator=(uint16_t value);
+    const DriverAttribute& operator=(uint16_t value) const;
     operator uint16_t() const;
 };
-extern DriverAttribute drv_attribute;
+inline constexpr DriverAttribute drv_attribute{};

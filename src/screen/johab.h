@@ -81,3 +81,27 @@ consteval JohabString<N> to_johab(const char (&utf8)[N]) {
     }
     return out;
 }
+
+// A fixed text's two forms by pointer, for the tables of texts that tests read.
+struct FixedTextRef {
+    const char* johab;
+    const char* utf8;
+};
+
+// A fixed text kept both ways, written once: the Johab the program shows and the UTF-8 it is
+// written as, which tests check against iconv.
+//
+//     constexpr auto SAVING = fixed_text(" 목록을 저장합니다. ");
+//     show_message(SAVING.c_str());  // a test reads SAVING.utf8
+template <std::size_t N>
+struct FixedText {
+    JohabString<N> johab;
+    const char* utf8;
+    constexpr const char* c_str() const { return johab.c_str(); }
+    constexpr operator FixedTextRef() const { return {c_str(), utf8}; }
+};
+
+template <std::size_t N>
+consteval FixedText<N> fixed_text(const char (&utf8)[N]) {
+    return FixedText<N>{to_johab(utf8), utf8};
+}

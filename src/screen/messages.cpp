@@ -138,6 +138,7 @@ uint16_t ask_yes_no(const char* question, uint16_t* answer) {
         shown = *answer;
         get_key();
         classify_command_key();
+        // Rewrites key_code, also for the caller: Y and N answer as y and n do.
         if (key_code == 'Y' || key_code == 'N') key_code = uint16_t(key_code + 32);
         switch (key_code) {
             case KEY_CTRL_D:

@@ -3,8 +3,7 @@
 #include "driver/image_format.h"
 #include "platform/dos_files.h"
 
-VideoDriver video_driver;
-uint16_t last_col = 0, last_row = 0, center_col = 0, center_row = 0;
+constinit VideoDriverState video_driver_state;
 
 // idle_hook lives in the program's code, below the memory the allocator hands out.
 const FarPtr IDLE_HOOK_ADDRESS{0x0010, 0x0800};
@@ -67,9 +66,4 @@ uint16_t load_video_driver(const char* file_name) {
     far_write_ptr(image_at(0x15A), d.symbol_font_buffer);
     far_write_ptr(image_at(0x15E), IDLE_HOOK_ADDRESS);
     return 1;
-}
-
-void video_driver_reset() {
-    video_driver = VideoDriver{};
-    last_col = last_row = center_col = center_row = 0;
 }

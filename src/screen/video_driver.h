@@ -30,8 +30,19 @@ struct VideoDriver {
     FarPtr symbol_font_buffer;
 };
 
-extern VideoDriver video_driver;
-extern uint16_t last_col, last_row, center_col, center_row;
+// The loaded driver and the screen it reports; nothing loaded and no screen at power-on.
+struct VideoDriverState {
+    VideoDriver video_driver;
+    uint16_t last_col = 0, last_row = 0;      // the last column and row of the screen
+    uint16_t center_col = 0, center_row = 0;  // half of them, rounded down
+};
+extern VideoDriverState video_driver_state;
+
+inline constexpr VideoDriver& video_driver = video_driver_state.video_driver;
+inline constexpr uint16_t& last_col = video_driver_state.last_col;
+inline constexpr uint16_t& last_row = video_driver_state.last_row;
+inline constexpr uint16_t& center_col = video_driver_state.center_col;
+inline constexpr uint16_t& center_row = video_driver_state.center_row;
 
 // Where the program's idle_hook routine lies; the loader hands it to the driver.
 extern const FarPtr IDLE_HOOK_ADDRESS;
@@ -40,6 +51,3 @@ extern const FarPtr IDLE_HOOK_ADDRESS;
 // screen is smaller than 80 x 25 or larger than 256 x 30 cells among them, and an image whose
 // entries do not point at the stubs of their operations (a driver that is not ours).
 uint16_t load_video_driver(const char* file_name);
-
-// Back to the unloaded state, for tests.
-void video_driver_reset();

@@ -5,9 +5,7 @@
 #include "screen/driver_calls.h"
 #include "screen/text.h"
 
-FarPtr window_save_area;
-uint16_t window_area_used = 0;
-FarPtr window_top;
+constinit WindowsState windows_state;
 
 namespace {
 
@@ -105,9 +103,3 @@ void open_plain_window(uint16_t left, uint16_t top, uint16_t right, uint16_t bot
 void close_window() { pop_record(2, 1); }
 
 void close_plain_window() { pop_record(0, 0); }
-
-void windows_reset() {
-    window_save_area = FarPtr{};
-    window_area_used = 0;
-    window_top = FarPtr{};
-}

@@ -8,16 +8,21 @@
 
 constexpr uint16_t WINDOW_SAVE_AREA_SIZE = 30000;
 
-extern FarPtr window_save_area;     // set by allocate_window_area at start-up
-extern uint16_t window_area_used;   // bytes of the area held by open windows
-extern FarPtr window_top;           // newest WindowRecord, null when none is open
+struct WindowsState {
+    FarPtr window_save_area;        // set by allocate_window_area at start-up
+    uint16_t window_area_used = 0;  // bytes of the area held by open windows
+    FarPtr window_top;              // newest WindowRecord, null when none is open
+};
+extern WindowsState windows_state;
+
+inline constexpr FarPtr& window_save_area = windows_state.window_save_area;
+inline constexpr uint16_t& window_area_used = windows_state.window_area_used;
+inline constexpr FarPtr& window_top = windows_state.window_top;
 
 void open_window(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom);
 void open_plain_window(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom);
 void close_window();
 void close_plain_window();
-
-void windows_reset();
 
 // The packed record as it lies in the area: previous and image as far pointers (offset word,
 // then segment word), then left, top, right, bottom and a reserved 0 byte.

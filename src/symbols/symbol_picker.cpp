@@ -11,13 +11,9 @@
 #include "screen/video_driver.h"
 #include "screen/windows.h"
 
-uint16_t symbol_page = 0, symbol_row = 0, symbol_col = 0, symbol_code = 0;
-char picked_symbols[2 * MAX_PICKED_SYMBOLS + 1];
+constinit SymbolPickerState symbol_picker_state;
 
 namespace {
-
-enum : uint16_t { KEY_CTRL_W = 23, KEY_CTRL_Z = 26, KEY_CTRL_LEFT = 1115, KEY_CTRL_RIGHT = 1116,
-                  KEY_PLUS = 43 };
 
 // The grid's top-left cell on the screen and the row of gathered symbols.
 constexpr uint16_t GRID_COL = 44, GRID_ROW = 4, GRID_RIGHT = 75, GRID_BOTTOM = 15, PICKED_ROW = 17;
@@ -196,7 +192,4 @@ uint16_t pick_symbol() {
     return command_key == 1 ? 0 : symbol_code;
 }
 
-void symbol_picker_reset() {
-    symbol_page = symbol_row = symbol_col = symbol_code = 0;
-    picked_symbols[0] = 0;
-}
+void symbol_picker_reset() { symbol_picker_state = SymbolPickerState{}; }

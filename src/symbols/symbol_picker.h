@@ -6,11 +6,21 @@
 constexpr uint16_t SYMBOL_PAGES = 7, SYMBOL_ROWS = 12, SYMBOL_COLS = 16;
 constexpr uint16_t MAX_PICKED_SYMBOLS = 126;
 
-extern uint16_t symbol_page;  // page shown, 0-6; kept between calls
-extern uint16_t symbol_row;   // cursor cell, kept between calls
-extern uint16_t symbol_col;
-extern uint16_t symbol_code;  // code under the cursor, set by update_symbol_code
-extern char picked_symbols[2 * MAX_PICKED_SYMBOLS + 1];  // gathered during one call
+// Page 0, the top-left cell and nothing gathered at power-on.
+struct SymbolPickerState {
+    uint16_t symbol_page = 0;  // page shown, 0-6; kept between calls
+    uint16_t symbol_row = 0;   // cursor cell, kept between calls
+    uint16_t symbol_col = 0;
+    uint16_t symbol_code = 0;  // code under the cursor, set by update_symbol_code
+    char picked_symbols[2 * MAX_PICKED_SYMBOLS + 1] = {};  // gathered during one call
+};
+extern SymbolPickerState symbol_picker_state;
+
+inline constexpr uint16_t& symbol_page = symbol_picker_state.symbol_page;
+inline constexpr uint16_t& symbol_row = symbol_picker_state.symbol_row;
+inline constexpr uint16_t& symbol_col = symbol_picker_state.symbol_col;
+inline constexpr uint16_t& symbol_code = symbol_picker_state.symbol_code;
+inline constexpr char (&picked_symbols)[2 * MAX_PICKED_SYMBOLS + 1] = symbol_picker_state.picked_symbols;
 
 // The chosen symbol (first byte in the low 8 bits), or 0 when none was chosen. key_code holds
 // the key that ended the picker (13, 27 or a command key).
@@ -25,4 +35,5 @@ void draw_symbol_page();
 void draw_picked_symbols();
 void update_symbol_code();
 
+// Back to the power-on state.
 void symbol_picker_reset();

@@ -7,26 +7,17 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "app/command_loop.h"
-#include "app/font_library.h"
-#include "app/main_screen.h"
+#include "app/program_reset.h"
 #include "app/startup.h"
 #include "driver/driver.h"
 #include "driver/headless.h"
 #include "driver/image_format.h"
-#include "files/file_dialog.h"
-#include "hangul/hangul_input.h"
-#include "hangul/line_model.h"
-#include "keyboard/keys.h"
-#include "platform/bios.h"
 #include "platform/dos_files.h"
 #include "platform/dos_paths.h"
 #include "platform/far_memory.h"
-#include "screen/attr_stack.h"
+#include "platform/pc_reset.h"
 #include "screen/driver_calls.h"
 #include "screen/video_driver.h"
-#include "screen/windows.h"
-#include "symbols/symbol_picker.h"
 
 TempDir::TempDir() {
     char cwd[PATH_MAX];
@@ -66,21 +57,8 @@ std::vector<uint8_t> TempDir::read(const std::string& name) const {
 void reset_machine() {
     driver_reset();
     headless_reset();
-    far_memory_reset();
-    bios_reset();
-    dos_files_reset();
-    dos_paths_reset();
-    video_driver_reset();
-    windows_reset();
-    attr_stack_reset();
-    keys_reset();
-    hangul_input_reset();
-    line_model_reset();
-    symbol_picker_reset();
-    main_screen_reset();
-    command_loop_reset();
-    file_selector_reset();
-    font_library_reset();
+    pc_reset();
+    program_reset();
 }
 
 bool load_test_driver(uint8_t rows) {

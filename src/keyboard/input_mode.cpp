@@ -1,0 +1,3 @@
+#include "keyboard/input_mode.h"
+
+constinit InputModeState input_mode_state;
