@@ -23,6 +23,38 @@ constexpr int BACKUP_ALTERNATIVES = 99;  // VEKFONT.B01 ... VEKFONT.B99 when VEK
 
 using Origin = LibraryOrigin;
 constexpr Origin& origin = font_library_state.origin;
+constexpr uint64_t& known_content = font_library_state.known_content;
+
+// FNV-1a over a file's length and its first bytes: a fingerprint to tell whether the file
+// under the library's name is still the one this program last read or wrote.
+uint64_t fingerprint(int32_t length, const uint8_t* bytes, size_t count) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    auto mix = [&h](uint8_t b) { h = (h ^ b) * 0x100000001b3ull; };
+    for (int shift = 0; shift < 32; shift += 8) mix(uint8_t(uint32_t(length) >> shift));
+    for (size_t i = 0; i < count; ++i) mix(bytes[i]);
+    return h;
+}
+
+// The fingerprint of the file now under the library's name; false when it cannot be read.
+bool fingerprint_of_file(uint64_t* out) {
+    DosHandle h = dos_open_read(LIBRARY_NAME);
+    if (h == DOS_NO_HANDLE) return false;
+    static uint8_t bytes[sizeof(FontList)];
+    int32_t length = dos_file_length(h);
+    int32_t got = length < 0 ? -1 : dos_read(h, bytes, sizeof bytes);
+    dos_close(h);
+    if (got < 0) return false;
+    *out = fingerprint(length, bytes, size_t(got));
+    return true;
+}
+
+// True when the file under the library's name is the one this program last read, kept or
+// wrote; a file another program put there since is not.
+bool library_is_known() {
+    if (origin != Origin::loaded && origin != Origin::saved && origin != Origin::kept) return false;
+    uint64_t now = 0;
+    return fingerprint_of_file(&now) && now == known_content;
+}
 
 uint8_t* list_bytes() { return far_bytes(FONT_LIST_ADDRESS, sizeof(FontList)); }
 
@@ -48,6 +80,7 @@ bool keep_unread_library() {
         else std::snprintf(name, sizeof name, "VEKFONT.B%02d", i);
         if (dos_keep_copy(LIBRARY_NAME, name)) {
             std::strcpy(library_backup_name, name);
+            if (!fingerprint_of_file(&known_content)) known_content = 0;
             return true;
         }
         if (dos_errno != EEXIST) return false;
@@ -90,8 +123,12 @@ uint16_t load_font_library() {
         bool ok = read_exactly(h, &list.count[0], 2) && read_exactly(h, &list.count[1], 2) &&
                   read_exactly(h, list.pictures, sizeof(FontList) - 4);
         // A count above 60 does not fit the lists: such a file is as damaged as an unreadable one.
-        if (!ok || list.count[0] > FONT_SLOTS || list.count[1] > FONT_SLOTS) empty_lists();
-        else origin = Origin::loaded;
+        if (!ok || list.count[0] > FONT_SLOTS || list.count[1] > FONT_SLOTS) {
+            empty_lists();
+        } else {
+            origin = Origin::loaded;
+            known_content = fingerprint(int32_t(sizeof(FontList)), list_bytes(), sizeof(FontList));
+        }
         clear_free_slots();
     }
     dos_close(h);
@@ -107,10 +144,10 @@ uint16_t save_font_library() {
         dos_errno = EACCES;
         return 0;
     }
-    // A library the program did not read (ignored, damaged, or put there since) is kept before
-    // it is replaced: its entries would otherwise be lost without a word.
-    bool unread = origin != Origin::loaded && origin != Origin::saved && origin != Origin::kept;
-    if (present && !(attributes & DOS_ATTR_DIRECTORY) && unread) {
+    // A library the program did not read (ignored, damaged, put there or changed by another
+    // program since) is kept before it is replaced: its entries would otherwise be lost
+    // without a word.
+    if (present && !(attributes & DOS_ATTR_DIRECTORY) && !library_is_known()) {
         if (!keep_unread_library()) return 0;
         origin = Origin::kept;
     }
@@ -130,6 +167,7 @@ uint16_t save_font_library() {
     }
     if (!dos_replace_commit(h)) return 0;
     origin = Origin::saved;
+    known_content = fingerprint(int32_t(sizeof(FontList)), list_bytes(), sizeof(FontList));
     return 1;
 }
 

@@ -37,8 +37,9 @@ uint16_t load_font_library();
 // previous library stays untouched unless the new one was written completely, and it is
 // replaced through a temporary file beside it (see platform/dos_replace.h). A library that
 // was there but not read as the lists (of another length, damaged, unreadable, or put there
-// since the start) is first kept as VEKFONT.BAK, or VEKFONT.B01 ... B99 when that exists;
-// library_backup_name then names it. Slots past the counts are written as zeros.
+// since the start, or changed by another program since this one read or wrote it) is first
+// kept as VEKFONT.BAK, or VEKFONT.B01 ... B99 when that exists; library_backup_name then
+// names it. Slots past the counts are written as zeros.
 uint16_t save_font_library();
 
 // What became of vekfont.lib at start-up, and of the file under that name since.
@@ -54,6 +55,9 @@ enum class LibraryOrigin : uint8_t {
 // block of the PC's memory); nothing known at power-on.
 struct FontLibraryState {
     LibraryOrigin origin = LibraryOrigin::absent;
+    // The fingerprint of the file's bytes when it was last read, kept or written, so that a
+    // library another program saved since is not taken for the one this program knows.
+    uint64_t known_content = 0;
     // The backup name the last save kept the previous library under, "" when it kept none.
     char library_backup_name[FONT_NAME_SIZE] = {};
 };

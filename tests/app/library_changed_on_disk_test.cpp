@@ -28,7 +28,6 @@ void saved_by_another_program(const TempDir& dir, const std::vector<uint8_t>& li
 }
 
 TEST(LibraryChangedOnDisk, IsKeptBeforeTheNextSaveReplacesIt) {
-    GTEST_SKIP() << "save_font_library replaces a library saved by another program since without keeping it";
     for (bool saved_first : {false, true}) {
         reset_machine();
         TempDir dir;
