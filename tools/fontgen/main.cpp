@@ -101,12 +101,14 @@ int main(int argc, char** argv) {
                                             : styled(regular, k.style);
             std::vector<uint8_t> bytes = build_korean_font(source, k.form);
             write_file(out, k.name, bytes);
-            Fidelity f = measure_fidelity(out, k.name, source);
+            Legibility f = measure_font_file(out, k.name, source);
             std::string from = k.baekmuk ? std::string("Baekmuk ") + k.baekmuk : std::string("Unifont ") + style_name(k.style);
             std::printf("%-12s %5zu bytes  %-19s %5d of %5d syllables identical (%.1f %%), "
-                        "%d of %d without a final; differing pixels: mean %.2f, worst %d\n",
+                        "%d of %d without a final; differing pixels: mean %.2f, worst %d; misread %zu\n",
                         k.name, bytes.size(), from.c_str(), f.identical, f.measured,
-                        100.0 * f.identical / f.measured, f.identical_without_final, f.without_final, f.mean, f.worst);
+                        100.0 * f.identical / f.measured, f.identical_without_final, f.without_final, f.mean(), f.worst,
+                        f.misread.size());
+            if (!f.misread.empty()) std::printf("%-12s misread: %s\n", k.name, misreadings_text(f.misread).c_str());
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fontgen: %s\n", e.what());

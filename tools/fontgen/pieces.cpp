@@ -1,11 +1,22 @@
 #include "pieces.h"
 
-#include <bit>
+#include <cstring>
 
 int differing_pixels(const Glyph16& a, const Glyph16& b) {
-    int n = 0;
-    for (size_t k = 0; k < 32; ++k) n += std::popcount(unsigned(a[k] ^ b[k]));
-    return n;
+    uint64_t x[4], y[4];
+    std::memcpy(x, a.data(), 32);
+    std::memcpy(y, b.data(), 32);
+    return count_bits(x[0] ^ y[0]) + count_bits(x[1] ^ y[1]) + count_bits(x[2] ^ y[2]) + count_bits(x[3] ^ y[3]);
+}
+
+int lit_pixels(const Glyph16& g) { return differing_pixels(g, Glyph16{}); }
+
+Glyph16 drawn_use(const std::vector<Glyph16>& pieces, const PieceUse& use) {
+    Glyph16 g{};
+    for (int p : use.piece)
+        if (p >= 0)
+            for (size_t k = 0; k < 32; ++k) g[k] |= pieces[size_t(p)][k];
+    return g;
 }
 
 std::vector<Glyph16> solve_pieces(int piece_count, const std::vector<PieceUse>& uses, std::vector<Glyph16> pieces,

@@ -1,0 +1,305 @@
+#include "legible_descent.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Rivals of a use are the candidates within RIVAL_RADIUS pixels beyond its own distance when
+// they were gathered. A flip moves every distance by one, so after fewer than half the radius
+// of changed pixels no other candidate can have come as near as the drawing's own source
+// glyph; the rivals are gathered again before that.
+constexpr int RIVAL_RADIUS = 8;
+constexpr int REGATHER_AFTER_FLIPS = RIVAL_RADIUS / 2 - 1;
+
+// What a syllable that stops being identical to its source costs, in wrong pixels: repairs
+// should rather add pixels to drawings that already differ.
+constexpr long BROKEN_COST = 4;
+
+struct Candidate {
+    int ink, syllable;
+    Glyph16 glyph;
+};
+
+struct Rival {
+    int candidate, distance;
+};
+
+struct UseState {
+    Glyph16 drawn{};
+    int own = 0, badness = 0, flips = 0;
+    std::vector<Rival> rivals;
+};
+
+// How many pixels short of reading right: 0 when the own source glyph is nearer than any other.
+int badness_of(int own, const std::vector<Rival>& rivals) {
+    int nearest = INT_MAX;
+    for (const Rival& r : rivals) nearest = std::min(nearest, r.distance);
+    return nearest == INT_MAX ? 0 : std::max(0, own - nearest + 1);
+}
+
+// A change of one pixel (byte k, bit) in up to three pieces.
+struct Move {
+    int piece[3] = {-1, -1, -1};
+    size_t k = 0;
+    uint8_t bit = 0;
+};
+
+struct Effect {
+    long badness = 0, pixels = 0, broken = 0;
+    long cost() const { return pixels + BROKEN_COST * broken; }
+};
+
+class Descent {
+public:
+    Descent(std::vector<Glyph16> pieces, const std::vector<PieceUse>& uses, const KoreanSource& source)
+        : pieces_(std::move(pieces)), uses_(uses), uses_of_(pieces_.size()), state_(uses.size()),
+          mark_(uses.size(), 0) {
+        for (int n = 0; n < SYLLABLES; ++n)
+            if (source.present[size_t(n)]) candidates_.push_back({lit_pixels(source.syllable[size_t(n)]), n, source.syllable[size_t(n)]});
+        std::sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) { return a.ink < b.ink; });
+        for (size_t u = 0; u < uses_.size(); ++u) {
+            for (int p : uses_[u].piece)
+                if (p >= 0) uses_of_[size_t(p)].push_back(u);
+            gather(u);
+        }
+    }
+
+    // Repairs misread syllables, cheapest repair first: every pixel that a misread drawing
+    // shares with its rival but not with its own source glyph is a possible move (set in one
+    // of the drawing's pieces, or cleared in all that have it). The move that brings the
+    // syllables nearest to reading right for the fewest wrong pixels elsewhere is made first;
+    // a move's worth is looked at again before it is made, since earlier moves change it.
+    void repair() {
+        using Entry = std::pair<double, Move>;
+        auto later = [](const Entry& a, const Entry& b) { return a.first > b.first; };
+        std::vector<Entry> heap;
+        auto offer = [&](size_t u) {
+            std::vector<Entry> moves;
+            add_repairs(u, moves);
+            for (Entry& m : moves) {
+                Effect e = evaluate(m.second);
+                if (e.badness >= 0) continue;
+                m.first = double(e.cost()) / double(-e.badness);
+                heap.push_back(m);
+                std::push_heap(heap.begin(), heap.end(), later);
+            }
+        };
+        for (size_t u = 0; u < uses_.size(); ++u)
+            if (state_[u].badness > 0) offer(u);
+        while (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end(), later);
+            Entry top = heap.back();
+            heap.pop_back();
+            Effect e = evaluate(top.second);
+            if (e.badness >= 0) continue;
+            double ratio = double(e.cost()) / double(-e.badness);
+            if (!heap.empty() && ratio > heap.front().first + 1e-9) {
+                top.first = ratio;
+                heap.push_back(top);
+                std::push_heap(heap.begin(), heap.end(), later);
+                continue;
+            }
+            if (getenv("VEK_DEBUG")) fprintf(stderr, "apply p%d/%d/%d k%zu b%d bad %ld pix %ld broken %ld ratio %.2f total %ld\n", top.second.piece[0], top.second.piece[1], top.second.piece[2], top.second.k, std::countr_zero(unsigned(top.second.bit)), e.badness, e.pixels, e.broken, ratio, total_badness());
+            if (getenv("VEK_DEBUG") && ratio > 20)
+                for (size_t u = 0; u < uses_.size(); ++u)
+                    if (state_[u].badness > 0) {
+                        int best = -1, bd = INT_MAX;
+                        for (const Rival& r : state_[u].rivals) if (r.distance < bd) bd = r.distance, best = candidates_[size_t(r.candidate)].syllable;
+                        fprintf(stderr, "  misread %d (own %d) as %d (%d)\n", uses_[u].syllable, state_[u].own, best, bd);
+                    }
+            std::vector<size_t> touched = apply(top.second);
+            for (size_t u : touched)
+                if (state_[u].badness > 0) offer(u);
+        }
+    }
+
+    // Single-pixel flips that leave fewer wrong pixels (a broken syllable counting extra) and
+    // let no syllable come nearer to being misread; true when something changed. What a flip
+    // costs in pixels is counted for all the pixels of a piece at once; only the flips that
+    // would pay are then weighed in full, legibility included.
+    bool polish() {
+        bool changed = false;
+        for (size_t p = 0; p < pieces_.size(); ++p) {
+            if (uses_of_[p].empty()) continue;
+            long cost[256] = {};
+            for (size_t u : uses_of_[p]) {
+                Glyph16 others{};
+                for (int q : uses_[u].piece)
+                    if (q >= 0 && size_t(q) != p)
+                        for (size_t k = 0; k < 32; ++k) others[k] |= pieces_[size_t(q)][k];
+                const UseState& s = state_[u];
+                const Glyph16& t = *uses_[u].target;
+                for (size_t k = 0; k < 32; ++k) {
+                    uint8_t free = uint8_t(~others[k]);
+                    if (!free) continue;
+                    uint8_t right = uint8_t(~(s.drawn[k] ^ t[k]));
+                    for (int b = 0; b < 8; ++b) {
+                        if (!((free >> b) & 1)) continue;
+                        bool was_right = (right >> b) & 1;
+                        long c = was_right ? 1 : -1;
+                        if (s.own == 0) c += BROKEN_COST;
+                        else if (s.own == 1 && !was_right) c -= BROKEN_COST;
+                        cost[k * 8 + size_t(b)] += c;
+                    }
+                }
+            }
+            for (size_t k = 0; k < 32; ++k)
+                for (int b = 0; b < 8; ++b) {
+                    if (cost[k * 8 + size_t(b)] >= 0) continue;
+                    Move m;
+                    m.piece[0] = int(p), m.k = k, m.bit = uint8_t(1 << b);
+                    Effect e = evaluate(m);
+                    if (e.badness <= 0 && (e.badness < 0 || e.cost() < 0)) apply(m), changed = true;
+                }
+        }
+        return changed;
+    }
+
+    long total_badness() const {
+        long n = 0;
+        for (const UseState& s : state_) n += s.badness;
+        return n;
+    }
+    const std::vector<Glyph16>& pieces() const { return pieces_; }
+
+private:
+    void gather(size_t u) {
+        UseState& s = state_[u];
+        s.drawn = drawn_use(pieces_, uses_[u]);
+        s.own = differing_pixels(s.drawn, *uses_[u].target);
+        s.flips = 0;
+        s.rivals.clear();
+        int reach = s.own + RIVAL_RADIUS, drawn_ink = lit_pixels(s.drawn);
+        auto first = std::lower_bound(candidates_.begin(), candidates_.end(), drawn_ink - reach,
+                                      [](const Candidate& c, int value) { return c.ink < value; });
+        for (auto c = first; c != candidates_.end() && c->ink <= drawn_ink + reach; ++c) {
+            if (c->syllable == uses_[u].syllable) continue;
+            int d = differing_pixels(s.drawn, c->glyph);
+            if (d <= reach) s.rivals.push_back({int(c - candidates_.begin()), d});
+        }
+        s.badness = badness_of(s.own, s.rivals);
+    }
+
+    void add_repairs(size_t u, std::vector<std::pair<double, Move>>& moves) const {
+        const UseState& s = state_[u];
+        int nearest = INT_MAX;
+        for (const Rival& r : s.rivals) nearest = std::min(nearest, r.distance);
+        const Glyph16& own = *uses_[u].target;
+        for (const Rival& r : s.rivals) {
+            if (r.distance != nearest) continue;
+            const Glyph16& rival = candidates_[size_t(r.candidate)].glyph;
+            for (size_t k = 0; k < 32; ++k) {
+                uint8_t wrong = uint8_t((s.drawn[k] ^ own[k]) & ~(rival[k] ^ s.drawn[k]));
+                for (int b = 0; b < 8; ++b) {
+                    uint8_t bit = uint8_t(1 << b);
+                    if (!(wrong & bit)) continue;
+                    if (own[k] & bit) {
+                        for (int p : uses_[u].piece)
+                            if (p >= 0) {
+                                Move m;
+                                m.piece[0] = p, m.k = k, m.bit = bit;
+                                moves.push_back({0, m});
+                            }
+                    } else {
+                        Move m;
+                        int n = 0;
+                        for (int p : uses_[u].piece)
+                            if (p >= 0 && (pieces_[size_t(p)][k] & bit)) m.piece[n++] = p;
+                        m.k = k, m.bit = bit;
+                        moves.push_back({0, m});
+                    }
+                }
+            }
+        }
+    }
+
+    // The uses a move touches, each once.
+    template <class Each>
+    void for_each_touched(const Move& m, Each each) {
+        ++stamp_;
+        for (int p : m.piece)
+            if (p >= 0)
+                for (size_t u : uses_of_[size_t(p)])
+                    if (mark_[u] != stamp_) mark_[u] = stamp_, each(u);
+    }
+
+    bool lit_after(const Move& m, size_t u) const {
+        bool lit = false;
+        for (int q : uses_[u].piece) {
+            if (q < 0) continue;
+            bool on = pieces_[size_t(q)][m.k] & m.bit;
+            for (int p : m.piece)
+                if (p == q) on = !on;
+            lit |= on;
+        }
+        return lit;
+    }
+
+    Effect evaluate(const Move& m) {
+        Effect e;
+        for_each_touched(m, [&](size_t u) {
+            const UseState& s = state_[u];
+            bool was = s.drawn[m.k] & m.bit;
+            if (lit_after(m, u) == was) return;
+            bool target_lit = (*uses_[u].target)[m.k] & m.bit;
+            int own = s.own + (target_lit == was ? 1 : -1);
+            e.pixels += own - s.own;
+            e.broken += (own != 0) - (s.own != 0);
+            if (s.rivals.empty()) return;
+            int nearest = INT_MAX;
+            for (const Rival& r : s.rivals) {
+                bool rival_lit = candidates_[size_t(r.candidate)].glyph[m.k] & m.bit;
+                nearest = std::min(nearest, r.distance + (rival_lit == was ? 1 : -1));
+            }
+            e.badness += std::max(0, own - nearest + 1) - s.badness;
+        });
+        return e;
+    }
+
+    // Makes the move; returns the uses whose drawing changed.
+    std::vector<size_t> apply(const Move& m) {
+        std::vector<size_t> changed;
+        for_each_touched(m, [&](size_t u) {
+            if (lit_after(m, u) != bool(state_[u].drawn[m.k] & m.bit)) changed.push_back(u);
+        });
+        for (int p : m.piece)
+            if (p >= 0) pieces_[size_t(p)][m.k] = uint8_t(pieces_[size_t(p)][m.k] ^ m.bit);
+        for (size_t u : changed) {
+            UseState& s = state_[u];
+            bool was = s.drawn[m.k] & m.bit;
+            bool target_lit = (*uses_[u].target)[m.k] & m.bit;
+            s.drawn[m.k] = uint8_t(s.drawn[m.k] ^ m.bit);
+            s.own += target_lit == was ? 1 : -1;
+            for (Rival& r : s.rivals) {
+                bool rival_lit = candidates_[size_t(r.candidate)].glyph[m.k] & m.bit;
+                r.distance += rival_lit == was ? 1 : -1;
+            }
+            if (++s.flips >= REGATHER_AFTER_FLIPS) gather(u);
+            else s.badness = badness_of(s.own, s.rivals);
+        }
+        return changed;
+    }
+
+    std::vector<Glyph16> pieces_;
+    const std::vector<PieceUse>& uses_;
+    std::vector<std::vector<size_t>> uses_of_;
+    std::vector<UseState> state_;
+    std::vector<Candidate> candidates_;
+    std::vector<unsigned> mark_;
+    unsigned stamp_ = 0;
+};
+
+}  // namespace
+
+std::vector<Glyph16> legible_descent(std::vector<Glyph16> pieces, const std::vector<PieceUse>& uses,
+                                     const KoreanSource& source, int max_sweeps) {
+    Descent d(std::move(pieces), uses, source);
+    d.repair();
+    for (int sweep = 0; sweep < max_sweeps; ++sweep)
+        if (!d.polish()) break;
+    return d.pieces();
+}
