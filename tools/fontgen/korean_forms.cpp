@@ -76,18 +76,26 @@ void move_shared_strokes_to_initials(std::vector<Glyph16>& pieces, int initial_s
 // draw it at one height whatever the final) belongs to the vowels: it moves from the finals
 // into every piece that carries the vowels of that set with a final. Every syllable redraws
 // as before, and a final drawn without a vowel (the clusters ㄳ … ㅄ alone) shows no bar.
-// final_piece(s, f) and vowel_pieces(s) name the pieces by index.
-template <class FinalPiece, class VowelPieces>
-void move_shared_final_strokes_to_vowels(std::vector<Glyph16>& pieces, int final_sets, FinalPiece final_piece,
-                                         VowelPieces vowel_pieces) {
+// That holds only where the same vowels take the set for every final. file_set(v, f) is the
+// set of the file vowel v takes for final f, final_piece(s, f) the piece of a final and
+// vowel_pieces(v) the pieces that carry vowel v with a final.
+template <class FileSet, class FinalPiece, class VowelPieces>
+void move_shared_final_strokes_to_vowels(std::vector<Glyph16>& pieces, int final_sets, FileSet file_set,
+                                         FinalPiece final_piece, VowelPieces vowel_pieces) {
     for (int s = 0; s < final_sets; ++s) {
+        bool same_vowels = true;
+        for (int v = 1; v < 22; ++v)
+            for (int f = 2; f < 28; ++f) same_vowels &= (file_set(v, f) == s) == (file_set(v, 1) == s);
+        if (!same_vowels) continue;
         Glyph16 shared;
         shared.fill(0xFF);
         for (int f = 1; f < 28; ++f)
             for (size_t k = 0; k < 32; ++k) shared[k] &= pieces[size_t(final_piece(s, f))][k];
         if (shared == Glyph16{}) continue;
-        for (int p : vowel_pieces(s))
-            for (size_t k = 0; k < 32; ++k) pieces[size_t(p)][k] |= shared[k];
+        for (int v = 1; v < 22; ++v)
+            if (file_set(v, 1) == s)
+                for (int p : vowel_pieces(v))
+                    for (size_t k = 0; k < 32; ++k) pieces[size_t(p)][k] |= shared[k];
         for (int f = 1; f < 28; ++f)
             for (size_t k = 0; k < 32; ++k) pieces[size_t(final_piece(s, f))][k] &= uint8_t(~shared[k]);
     }
@@ -123,7 +131,7 @@ FinalPieces solve_pairs_and_finals(const KoreanSource& src, const FinalSets& set
             for (int f = 1; f < 28; ++f)
                 if (src.present[size_t(syllable_number(i, v, f))])
                     uses.push_back({&src.syllable[size_t(syllable_number(i, v, f))],
-                                    {(i - 1) * 21 + (v - 1), pairs + file_set_of[sets[size_t(v)]] * 27 + f - 1, -1},
+                                    {(i - 1) * 21 + (v - 1), pairs + file_set_of[final_set_of(sets, v, f)] * 27 + f - 1, -1},
                                     syllable_number(i, v, f)});
     std::vector<Glyph16> all = solve_pieces(pairs + file_sets * 27, uses);
     std::vector<bool> served(pairs, false);
@@ -193,20 +201,30 @@ JamoSolution solve_jamo(const KoreanSource& src, bool ten_sets, const FinalSets&
                 if (src.present[size_t(syllable_number(i, v, f))])
                     uses.push_back({&src.syllable[size_t(syllable_number(i, v, f))],
                                     {sol.with_final_set(v) * 20 + i, sol.vowel_base + vowel_set_for_initial[i] * 22 + v,
-                                     sol.final_base + sets[size_t(v)] * 27 + f - 1},
+                                     sol.final_base + final_set_of(sets, v, f) * 27 + f - 1},
                                     syllable_number(i, v, f)});
     sol.pieces = solve_pieces(count, uses, start, 10);
+    if (!ten_sets && legible) {
+        // The 8-set form's initials with a final serve two shapes each: ㅗ ㅛ ㅡ with ㅜ ㅠ,
+        // and the compounds with ㅗ with those with ㅜ. For the compounds the source draws them
+        // in different places, and the descent settles on the place of ㅘ ㅙ ㅚ ㅢ, the
+        // majority; there a consonant runs into the bar of ㅝ ㅞ ㅟ, and with a final ㄴ over
+        // ㅝ reads as ㄷ, ㄹ as ㅂ. The place of ㅝ ㅞ ㅟ instead, higher in the cell, leaves
+        // every initial a consonant that reads as itself over either kind: the legibility
+        // pass starts there, from the 10-set pieces of the shapes of ㅗ and of ㅝ.
+        JamoSolution ten = solve_jamo(src, true, sets, false);
+        const int shape_of_set[3] = {0, 1, 4};
+        for (int set = 0; set < 3; ++set)
+            for (int i = 1; i < 20; ++i) sol.pieces[size_t(set * 20 + i)] = ten.pieces[size_t(shape_of_set[set] * 20 + i)];
+        std::copy(ten.pieces.begin() + ten.vowel_base, ten.pieces.end(), sol.pieces.begin() + sol.vowel_base);
+    }
     if (legible) sol.pieces = legible_descent(sol.pieces, uses, src);
     move_shared_strokes_to_initials(sol.pieces, sol.initial_sets_with_final,
                                     [&](int v) { return sol.with_final_set(v); }, sol.vowel_base);
     move_shared_final_strokes_to_vowels(
-        sol.pieces, 4, [&](int s, int f) { return sol.final_base + s * 27 + f - 1; },
-        [&](int s) {
-            std::vector<int> vowels;
-            for (int v = 1; v < 22; ++v)
-                if (sets[size_t(v)] == s) vowels.push_back(sol.vowel_base + v), vowels.push_back(sol.vowel_base + 22 + v);
-            return vowels;
-        });
+        sol.pieces, 4, [&](int v, int f) { return final_set_of(sets, v, f); },
+        [&](int s, int f) { return sol.final_base + s * 27 + f - 1; },
+        [&](int v) { return std::vector<int>{sol.vowel_base + v, sol.vowel_base + 22 + v}; });
     return sol;
 }
 
@@ -256,7 +274,7 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets&
             for (int f = 1; f < 28; ++f)
                 if (src.present[size_t(syllable_number(i, v, f))])
                     uses.push_back({&src.syllable[size_t(syllable_number(i, v, f))],
-                                    {(i - 1) * 21 + (v - 1), PAIRS + two_sets[sets[size_t(v)]] * 27 + f - 1, -1},
+                                    {(i - 1) * 21 + (v - 1), PAIRS + two_sets[final_set_of(sets, v, f)] * 27 + f - 1, -1},
                                     syllable_number(i, v, f)});
     auto measure = [&](const std::vector<Glyph16>& pieces) {
         return legibility_of_file(glyph_table_file(src, jamo, pieces), src, sets);
@@ -292,12 +310,11 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets&
     consider(solve_pieces(PAIRS + 2 * 27, uses, start));
     if (legible) best = legible_descent(best, uses, src);
     move_shared_final_strokes_to_vowels(
-        best, 2, [](int s, int f) { return PAIRS + s * 27 + f - 1; },
-        [&](int s) {
+        best, 2, [&](int v, int f) { return two_sets[final_set_of(sets, v, f)]; },
+        [](int s, int f) { return PAIRS + s * 27 + f - 1; },
+        [](int v) {
             std::vector<int> pairs;
-            for (int i = 1; i < 20; ++i)
-                for (int v = 1; v < 22; ++v)
-                    if (two_sets[sets[size_t(v)]] == s) pairs.push_back((i - 1) * 21 + v - 1);
+            for (int i = 1; i < 20; ++i) pairs.push_back((i - 1) * 21 + v - 1);
             return pairs;
         });
     return glyph_table_file(src, jamo, best);
@@ -311,11 +328,7 @@ int KoreanSource::present_count() const {
     return n;
 }
 
-FinalSets driver_final_sets() {
-    FinalSets sets;
-    std::memcpy(sets.data(), final_set_for_vowel, sets.size());
-    return sets;
-}
+FinalSets driver_final_sets() { return final_set_table; }
 
 std::vector<uint8_t> build_korean_font(const KoreanSource& source, KoreanForm form) {
     return build_korean_font(source, form, driver_final_sets());

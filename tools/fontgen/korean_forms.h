@@ -26,8 +26,10 @@ inline int syllable_number(int i, int v, int f) { return ((i - 1) * 21 + (v - 1)
 
 enum class KoreanForm { jamo_10_sets, jamo_8_sets, jamo_8_sets_long, glyph_table };
 
-// The final set (0-3) the driver takes for each vowel index 0-21 (0: no vowel).
-using FinalSets = std::array<uint8_t, 22>;
+// The final set (0-3) the driver takes for each vowel index 0-21 (0: no vowel) and final 1-27,
+// at vowel * 28 + final.
+using FinalSets = std::array<uint8_t, 22 * 28>;
+inline int final_set_of(const FinalSets& sets, int vowel, int final) { return sets[size_t(vowel * 28 + final)]; }
 FinalSets driver_final_sets();
 
 // The file bytes of the given form (12,800, 11,520, 15,584 or 29,184 bytes), for the driver's

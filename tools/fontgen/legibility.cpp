@@ -3,30 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <map>
-#include <vector>
 
 #include "driver/glyph_layout.h"
 #include "driver/glyphs.h"
+#include "glyph_index.h"
 #include "pieces.h"
 
-namespace {
-
-using Packed = std::array<uint64_t, 4>;
-
-Packed packed(const Glyph16& g) {
-    Packed p;
-    std::memcpy(p.data(), g.data(), 32);
-    return p;
-}
-
-int distance(const Packed& a, const Packed& b) {
-    return count_bits(a[0] ^ b[0]) + count_bits(a[1] ^ b[1]) + count_bits(a[2] ^ b[2]) + count_bits(a[3] ^ b[3]);
-}
-
-}  // namespace
-
-std::vector<Glyph16> drawn_syllables(const uint8_t* table) { return drawn_syllables(table, final_set_for_vowel); }
+std::vector<Glyph16> drawn_syllables(const uint8_t* table) { return drawn_syllables(table, final_set_table.data()); }
 
 std::vector<Glyph16> drawn_syllables(const uint8_t* table, const uint8_t* final_sets) {
     std::vector<Glyph16> drawn(SYLLABLES);
@@ -42,28 +25,13 @@ std::vector<Glyph16> drawn_syllables(const uint8_t* table, const uint8_t* final_
 }
 
 Legibility measure_legibility(const std::vector<Glyph16>& drawn, const KoreanSource& source) {
-    // Candidates in order of their number of lit pixels: two glyphs differ in at least as
-    // many pixels as their counts differ, so only a band of them needs looking at.
-    struct Candidate {
-        int ink, syllable;
-        Packed glyph;
-    };
-    std::vector<Candidate> candidates;
-    std::map<Packed, std::vector<int>> same_glyph;  // a drawing identical to its own source can
-                                                    // only be misread where the source repeats it
+    GlyphIndex index;
     for (int n = 0; n < SYLLABLES; ++n)
-        if (source.present[size_t(n)]) {
-            Packed g = packed(source.syllable[size_t(n)]);
-            candidates.push_back({distance(g, Packed{}), n, g});
-            same_glyph[g].push_back(n);
-        }
-    std::sort(candidates.begin(), candidates.end(),
-              [](const Candidate& a, const Candidate& b) { return a.ink < b.ink; });
+        if (source.present[size_t(n)]) index.add(n, source.syllable[size_t(n)]);
     Legibility l;
     for (int n = 0; n < SYLLABLES; ++n) {
         if (!source.present[size_t(n)]) continue;
-        Packed d = packed(drawn[size_t(n)]);
-        int own = distance(d, packed(source.syllable[size_t(n)]));
+        int own = differing_pixels(drawn[size_t(n)], source.syllable[size_t(n)]);
         l.measured++;
         l.wrong_pixels += own;
         l.worst = std::max(l.worst, own);
@@ -71,23 +39,8 @@ Legibility measure_legibility(const std::vector<Glyph16>& drawn, const KoreanSou
         l.without_final += no_final;
         l.identical += own == 0;
         l.identical_without_final += own == 0 && no_final;
-        Misreading m{n, -1, own, own + 1};
-        if (own == 0) {
-            for (int other : same_glyph[d])
-                if (other != n) m.read_as = other, m.other_distance = 0;
-        } else {
-            int ink = distance(d, Packed{});
-            auto first = std::lower_bound(candidates.begin(), candidates.end(), ink - own,
-                                          [](const Candidate& c, int value) { return c.ink < value; });
-            for (auto c = first; c != candidates.end() && c->ink <= ink + own; ++c) {
-                if (c->syllable == n) continue;
-                int dist = distance(d, c->glyph);
-                // The nearest, and of equally near ones the first in syllable order.
-                if (dist < m.other_distance || (dist == m.other_distance && c->syllable < m.read_as))
-                    m.read_as = c->syllable, m.other_distance = dist;
-            }
-        }
-        if (m.read_as >= 0) l.misread.push_back(m);
+        GlyphIndex::Near rival = index.nearest_within(drawn[size_t(n)], own, n);
+        if (rival.id >= 0) l.misread.push_back({n, rival.id, own, rival.distance});
     }
     return l;
 }

@@ -10,7 +10,8 @@
 #include "korean_forms.h"
 
 // The 11,172 syllables (U+AC00 order) as the driver draws them from a 31,616-byte glyph table,
-// taking finals from the set final_sets gives each vowel (the driver's own table unless given).
+// taking finals from the sets final_sets gives each vowel and final (22 x 28 entries at
+// vowel * 28 + final; the driver's own table unless given).
 std::vector<Glyph16> drawn_syllables(const uint8_t* table);
 std::vector<Glyph16> drawn_syllables(const uint8_t* table, const uint8_t* final_sets);
 

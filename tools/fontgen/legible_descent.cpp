@@ -1,17 +1,16 @@
 #include "legible_descent.h"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
+
+#include "glyph_index.h"
 
 namespace {
 
 // Rivals of a use are the candidates within RIVAL_RADIUS pixels beyond its own distance when
-// they were gathered. A flip moves every distance by one, so after fewer than half the radius
-// of changed pixels no other candidate can have come as near as the drawing's own source
-// glyph; the rivals are gathered again before that.
+// they were gathered. A changed pixel moves every distance by one, so while fewer than half
+// the radius of pixels have changed no other candidate can have come as near as the drawing's
+// own source glyph; the rivals are gathered again before that.
 constexpr int RIVAL_RADIUS = 8;
 constexpr int REGATHER_AFTER_FLIPS = RIVAL_RADIUS / 2 - 1;
 
@@ -19,25 +18,15 @@ constexpr int REGATHER_AFTER_FLIPS = RIVAL_RADIUS / 2 - 1;
 // should rather add pixels to drawings that already differ.
 constexpr long BROKEN_COST = 4;
 
-struct Candidate {
-    int ink, syllable;
-    Glyph16 glyph;
-};
-
-struct Rival {
-    int candidate, distance;
-};
-
 struct UseState {
     Glyph16 drawn{};
     int own = 0, badness = 0, flips = 0;
-    std::vector<Rival> rivals;
+    std::vector<GlyphIndex::Near> rivals;  // id: the rival's syllable
 };
 
-// How many pixels short of reading right: 0 when the own source glyph is nearer than any other.
-int badness_of(int own, const std::vector<Rival>& rivals) {
+int badness_of(int own, const std::vector<GlyphIndex::Near>& rivals) {
     int nearest = INT_MAX;
-    for (const Rival& r : rivals) nearest = std::min(nearest, r.distance);
+    for (const GlyphIndex::Near& r : rivals) nearest = std::min(nearest, r.distance);
     return nearest == INT_MAX ? 0 : std::max(0, own - nearest + 1);
 }
 
@@ -51,16 +40,16 @@ struct Move {
 struct Effect {
     long badness = 0, pixels = 0, broken = 0;
     long cost() const { return pixels + BROKEN_COST * broken; }
+    bool better_than_nothing() const { return badness < 0 || (badness == 0 && cost() < 0); }
 };
 
 class Descent {
 public:
     Descent(std::vector<Glyph16> pieces, const std::vector<PieceUse>& uses, const KoreanSource& source)
-        : pieces_(std::move(pieces)), uses_(uses), uses_of_(pieces_.size()), state_(uses.size()),
+        : pieces_(std::move(pieces)), uses_(uses), source_(source), uses_of_(pieces_.size()), state_(uses.size()),
           mark_(uses.size(), 0) {
         for (int n = 0; n < SYLLABLES; ++n)
-            if (source.present[size_t(n)]) candidates_.push_back({lit_pixels(source.syllable[size_t(n)]), n, source.syllable[size_t(n)]});
-        std::sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) { return a.ink < b.ink; });
+            if (source.present[size_t(n)]) index_.add(n, source.syllable[size_t(n)]);
         for (size_t u = 0; u < uses_.size(); ++u) {
             for (int p : uses_[u].piece)
                 if (p >= 0) uses_of_[size_t(p)].push_back(u);
@@ -68,23 +57,19 @@ public:
         }
     }
 
-    // Repairs misread syllables, cheapest repair first: every pixel that a misread drawing
-    // shares with its rival but not with its own source glyph is a possible move (set in one
-    // of the drawing's pieces, or cleared in all that have it). The move that brings the
-    // syllables nearest to reading right for the fewest wrong pixels elsewhere is made first;
-    // a move's worth is looked at again before it is made, since earlier moves change it.
+    // Repairs misread syllables, cheapest repair first. A move's worth is looked at again
+    // before it is made, since the moves made before change it.
     void repair() {
         using Entry = std::pair<double, Move>;
         auto later = [](const Entry& a, const Entry& b) { return a.first > b.first; };
         std::vector<Entry> heap;
         auto offer = [&](size_t u) {
-            std::vector<Entry> moves;
+            std::vector<Move> moves;
             add_repairs(u, moves);
-            for (Entry& m : moves) {
-                Effect e = evaluate(m.second);
+            for (const Move& m : moves) {
+                Effect e = evaluate(m);
                 if (e.badness >= 0) continue;
-                m.first = double(e.cost()) / double(-e.badness);
-                heap.push_back(m);
+                heap.push_back({double(e.cost()) / double(-e.badness), m});
                 std::push_heap(heap.begin(), heap.end(), later);
             }
         };
@@ -103,17 +88,13 @@ public:
                 std::push_heap(heap.begin(), heap.end(), later);
                 continue;
             }
-            if (getenv("VEK_DEBUG")) fprintf(stderr, "apply p%d/%d/%d k%zu b%d bad %ld pix %ld broken %ld ratio %.2f total %ld\n", top.second.piece[0], top.second.piece[1], top.second.piece[2], top.second.k, std::countr_zero(unsigned(top.second.bit)), e.badness, e.pixels, e.broken, ratio, total_badness());
-            if (getenv("VEK_DEBUG") && ratio > 20)
-                for (size_t u = 0; u < uses_.size(); ++u)
-                    if (state_[u].badness > 0) {
-                        int best = -1, bd = INT_MAX;
-                        for (const Rival& r : state_[u].rivals) if (r.distance < bd) bd = r.distance, best = candidates_[size_t(r.candidate)].syllable;
-                        fprintf(stderr, "  misread %d (own %d) as %d (%d)\n", uses_[u].syllable, state_[u].own, best, bd);
-                    }
-            std::vector<size_t> touched = apply(top.second);
-            for (size_t u : touched)
-                if (state_[u].badness > 0) offer(u);
+            std::vector<std::pair<size_t, int>> before;
+            for_each_touched(top.second, [&](size_t u) { before.push_back({u, state_[u].badness}); });
+            apply(top.second);
+            // Syllables the move made misread get their repairs offered; those misread
+            // before still have theirs waiting.
+            for (const auto& [u, badness] : before)
+                if (badness == 0 && state_[u].badness > 0) offer(u);
         }
     }
 
@@ -127,10 +108,7 @@ public:
             if (uses_of_[p].empty()) continue;
             long cost[256] = {};
             for (size_t u : uses_of_[p]) {
-                Glyph16 others{};
-                for (int q : uses_[u].piece)
-                    if (q >= 0 && size_t(q) != p)
-                        for (size_t k = 0; k < 32; ++k) others[k] |= pieces_[size_t(q)][k];
+                Glyph16 others = others_of(u, p);
                 const UseState& s = state_[u];
                 const Glyph16& t = *uses_[u].target;
                 for (size_t k = 0; k < 32; ++k) {
@@ -153,7 +131,7 @@ public:
                     Move m;
                     m.piece[0] = int(p), m.k = k, m.bit = uint8_t(1 << b);
                     Effect e = evaluate(m);
-                    if (e.badness <= 0 && (e.badness < 0 || e.cost() < 0)) apply(m), changed = true;
+                    if (e.badness <= 0 && e.better_than_nothing()) apply(m), changed = true;
                 }
         }
         return changed;
@@ -167,31 +145,33 @@ public:
     const std::vector<Glyph16>& pieces() const { return pieces_; }
 
 private:
+    Glyph16 others_of(size_t u, size_t p) const {
+        Glyph16 others{};
+        for (int q : uses_[u].piece)
+            if (q >= 0 && size_t(q) != p)
+                for (size_t k = 0; k < 32; ++k) others[k] |= pieces_[size_t(q)][k];
+        return others;
+    }
+
     void gather(size_t u) {
         UseState& s = state_[u];
         s.drawn = drawn_use(pieces_, uses_[u]);
         s.own = differing_pixels(s.drawn, *uses_[u].target);
         s.flips = 0;
-        s.rivals.clear();
-        int reach = s.own + RIVAL_RADIUS, drawn_ink = lit_pixels(s.drawn);
-        auto first = std::lower_bound(candidates_.begin(), candidates_.end(), drawn_ink - reach,
-                                      [](const Candidate& c, int value) { return c.ink < value; });
-        for (auto c = first; c != candidates_.end() && c->ink <= drawn_ink + reach; ++c) {
-            if (c->syllable == uses_[u].syllable) continue;
-            int d = differing_pixels(s.drawn, c->glyph);
-            if (d <= reach) s.rivals.push_back({int(c - candidates_.begin()), d});
-        }
+        s.rivals = index_.within(s.drawn, s.own + RIVAL_RADIUS, uses_[u].syllable);
         s.badness = badness_of(s.own, s.rivals);
     }
 
-    void add_repairs(size_t u, std::vector<std::pair<double, Move>>& moves) const {
+    const Glyph16& rival_glyph(const GlyphIndex::Near& r) const { return source_.syllable[size_t(r.id)]; }
+
+    void add_repairs(size_t u, std::vector<Move>& moves) const {
         const UseState& s = state_[u];
         int nearest = INT_MAX;
-        for (const Rival& r : s.rivals) nearest = std::min(nearest, r.distance);
+        for (const GlyphIndex::Near& r : s.rivals) nearest = std::min(nearest, r.distance);
         const Glyph16& own = *uses_[u].target;
-        for (const Rival& r : s.rivals) {
+        for (const GlyphIndex::Near& r : s.rivals) {
             if (r.distance != nearest) continue;
-            const Glyph16& rival = candidates_[size_t(r.candidate)].glyph;
+            const Glyph16& rival = rival_glyph(r);
             for (size_t k = 0; k < 32; ++k) {
                 uint8_t wrong = uint8_t((s.drawn[k] ^ own[k]) & ~(rival[k] ^ s.drawn[k]));
                 for (int b = 0; b < 8; ++b) {
@@ -202,7 +182,7 @@ private:
                             if (p >= 0) {
                                 Move m;
                                 m.piece[0] = p, m.k = k, m.bit = bit;
-                                moves.push_back({0, m});
+                                moves.push_back(m);
                             }
                     } else {
                         Move m;
@@ -210,7 +190,7 @@ private:
                         for (int p : uses_[u].piece)
                             if (p >= 0 && (pieces_[size_t(p)][k] & bit)) m.piece[n++] = p;
                         m.k = k, m.bit = bit;
-                        moves.push_back({0, m});
+                        moves.push_back(m);
                     }
                 }
             }
@@ -251,8 +231,8 @@ private:
             e.broken += (own != 0) - (s.own != 0);
             if (s.rivals.empty()) return;
             int nearest = INT_MAX;
-            for (const Rival& r : s.rivals) {
-                bool rival_lit = candidates_[size_t(r.candidate)].glyph[m.k] & m.bit;
+            for (const GlyphIndex::Near& r : s.rivals) {
+                bool rival_lit = rival_glyph(r)[m.k] & m.bit;
                 nearest = std::min(nearest, r.distance + (rival_lit == was ? 1 : -1));
             }
             e.badness += std::max(0, own - nearest + 1) - s.badness;
@@ -260,8 +240,7 @@ private:
         return e;
     }
 
-    // Makes the move; returns the uses whose drawing changed.
-    std::vector<size_t> apply(const Move& m) {
+    void apply(const Move& m) {
         std::vector<size_t> changed;
         for_each_touched(m, [&](size_t u) {
             if (lit_after(m, u) != bool(state_[u].drawn[m.k] & m.bit)) changed.push_back(u);
@@ -274,21 +253,21 @@ private:
             bool target_lit = (*uses_[u].target)[m.k] & m.bit;
             s.drawn[m.k] = uint8_t(s.drawn[m.k] ^ m.bit);
             s.own += target_lit == was ? 1 : -1;
-            for (Rival& r : s.rivals) {
-                bool rival_lit = candidates_[size_t(r.candidate)].glyph[m.k] & m.bit;
+            for (GlyphIndex::Near& r : s.rivals) {
+                bool rival_lit = rival_glyph(r)[m.k] & m.bit;
                 r.distance += rival_lit == was ? 1 : -1;
             }
             if (++s.flips >= REGATHER_AFTER_FLIPS) gather(u);
             else s.badness = badness_of(s.own, s.rivals);
         }
-        return changed;
     }
 
     std::vector<Glyph16> pieces_;
     const std::vector<PieceUse>& uses_;
+    const KoreanSource& source_;
     std::vector<std::vector<size_t>> uses_of_;
     std::vector<UseState> state_;
-    std::vector<Candidate> candidates_;
+    GlyphIndex index_;
     std::vector<unsigned> mark_;
     unsigned stamp_ = 0;
 };
@@ -296,10 +275,13 @@ private:
 }  // namespace
 
 std::vector<Glyph16> legible_descent(std::vector<Glyph16> pieces, const std::vector<PieceUse>& uses,
-                                     const KoreanSource& source, int max_sweeps) {
+                                     const KoreanSource& source) {
     Descent d(std::move(pieces), uses, source);
-    d.repair();
-    for (int sweep = 0; sweep < max_sweeps; ++sweep)
-        if (!d.polish()) break;
+    for (int pass = 0; pass < 3; ++pass) {
+        d.repair();
+        for (int sweep = 0; sweep < 8; ++sweep)
+            if (!d.polish()) break;
+        if (d.total_badness() == 0) break;
+    }
     return d.pieces();
 }

@@ -66,3 +66,4 @@ std::vector<Glyph16> solve_pieces(int piece_count, const std::vector<PieceUse>& 
     }
     return pieces;
 }
+
