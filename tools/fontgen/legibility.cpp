@@ -40,7 +40,9 @@ Legibility measure_legibility(const std::vector<Glyph16>& drawn, const KoreanSou
         l.identical += own == 0;
         l.identical_without_final += own == 0 && no_final;
         GlyphIndex::Near rival = index.nearest_within(drawn[size_t(n)], own, n);
-        if (rival.id >= 0) l.misread.push_back({n, rival.id, own, rival.distance});
+        if (rival.id < 0) continue;
+        l.misread.push_back({n, rival.id, own, rival.distance});
+        l.drawn_alike_in_source += index.nearest_within(source.syllable[size_t(n)], 0, n).id >= 0;
     }
     return l;
 }

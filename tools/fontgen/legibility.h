@@ -28,6 +28,9 @@ struct Legibility {
     long wrong_pixels = 0;                // over all measured syllables
     int worst = 0;
     std::vector<Misreading> misread;      // in syllable order
+    // Of the misread, those whose source glyph is the very glyph of another syllable: no
+    // drawing can tell them apart.
+    int drawn_alike_in_source = 0;
     double mean() const { return measured ? double(wrong_pixels) / measured : 0; }
 };
 

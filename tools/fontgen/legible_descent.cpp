@@ -1,7 +1,9 @@
 #include "legible_descent.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <set>
 
 #include "glyph_index.h"
 
@@ -21,13 +23,14 @@ constexpr long BROKEN_COST = 4;
 struct UseState {
     Glyph16 drawn{};
     int own = 0, badness = 0, flips = 0;
+    int nearest = INT_MAX;  // the distance of the nearest rival
     std::vector<GlyphIndex::Near> rivals;  // id: the rival's syllable
 };
 
-int badness_of(int own, const std::vector<GlyphIndex::Near>& rivals) {
-    int nearest = INT_MAX;
-    for (const GlyphIndex::Near& r : rivals) nearest = std::min(nearest, r.distance);
-    return nearest == INT_MAX ? 0 : std::max(0, own - nearest + 1);
+void update_badness(UseState& s) {
+    s.nearest = INT_MAX;
+    for (const GlyphIndex::Near& r : s.rivals) s.nearest = std::min(s.nearest, r.distance);
+    s.badness = s.nearest == INT_MAX ? 0 : std::max(0, s.own - s.nearest + 1);
 }
 
 // A change of one pixel (byte k, bit) in up to three pieces.
@@ -60,16 +63,27 @@ public:
     // Repairs misread syllables, cheapest repair first. A move's worth is looked at again
     // before it is made, since the moves made before change it.
     void repair() {
-        using Entry = std::pair<double, Move>;
+        // A move waits with the worth it last had and the misread syllable it was found for.
+        struct Entry {
+            double first;
+            Move second;
+            size_t use;
+        };
         auto later = [](const Entry& a, const Entry& b) { return a.first > b.first; };
         std::vector<Entry> heap;
+        // Moves wait once, however many syllables ask for them.
+        std::set<std::array<int, 5>> waiting;
+        auto key = [](const Move& m) {
+            return std::array<int, 5>{m.piece[0], m.piece[1], m.piece[2], int(m.k), int(m.bit)};
+        };
         auto offer = [&](size_t u) {
             std::vector<Move> moves;
             add_repairs(u, moves);
             for (const Move& m : moves) {
+                if (!waiting.insert(key(m)).second) continue;
                 Effect e = evaluate(m);
                 if (e.badness >= 0) continue;
-                heap.push_back({double(e.cost()) / double(-e.badness), m});
+                heap.push_back({double(e.cost()) / double(-e.badness), m, u});
                 std::push_heap(heap.begin(), heap.end(), later);
             }
         };
@@ -80,7 +94,10 @@ public:
             Entry top = heap.back();
             heap.pop_back();
             Effect e = evaluate(top.second);
-            if (e.badness >= 0) continue;
+            if (e.badness >= 0) {
+                waiting.erase(key(top.second));
+                continue;
+            }
             double ratio = double(e.cost()) / double(-e.badness);
             if (!heap.empty() && ratio > heap.front().first + 1e-9) {
                 top.first = ratio;
@@ -91,6 +108,7 @@ public:
             std::vector<std::pair<size_t, int>> before;
             for_each_touched(top.second, [&](size_t u) { before.push_back({u, state_[u].badness}); });
             apply(top.second);
+            waiting.erase(key(top.second));
             // Syllables the move made misread get their repairs offered; those misread
             // before still have theirs waiting.
             for (const auto& [u, badness] : before)
@@ -159,18 +177,16 @@ private:
         s.own = differing_pixels(s.drawn, *uses_[u].target);
         s.flips = 0;
         s.rivals = index_.within(s.drawn, s.own + RIVAL_RADIUS, uses_[u].syllable);
-        s.badness = badness_of(s.own, s.rivals);
+        update_badness(s);
     }
 
     const Glyph16& rival_glyph(const GlyphIndex::Near& r) const { return source_.syllable[size_t(r.id)]; }
 
     void add_repairs(size_t u, std::vector<Move>& moves) const {
         const UseState& s = state_[u];
-        int nearest = INT_MAX;
-        for (const GlyphIndex::Near& r : s.rivals) nearest = std::min(nearest, r.distance);
         const Glyph16& own = *uses_[u].target;
         for (const GlyphIndex::Near& r : s.rivals) {
-            if (r.distance != nearest) continue;
+            if (r.distance != s.nearest) continue;
             const Glyph16& rival = rival_glyph(r);
             for (size_t k = 0; k < 32; ++k) {
                 uint8_t wrong = uint8_t((s.drawn[k] ^ own[k]) & ~(rival[k] ^ s.drawn[k]));
@@ -229,9 +245,13 @@ private:
             int own = s.own + (target_lit == was ? 1 : -1);
             e.pixels += own - s.own;
             e.broken += (own != 0) - (s.own != 0);
-            if (s.rivals.empty()) return;
+            // One pixel moves each distance by one: a drawing three pixels or more nearer its
+            // own glyph than any other stays legible, and only rivals within one pixel of the
+            // nearest can be the nearest after.
+            if (s.nearest == INT_MAX || (s.badness == 0 && s.nearest - s.own >= 3)) return;
             int nearest = INT_MAX;
             for (const GlyphIndex::Near& r : s.rivals) {
+                if (r.distance > s.nearest + 1) continue;
                 bool rival_lit = rival_glyph(r)[m.k] & m.bit;
                 nearest = std::min(nearest, r.distance + (rival_lit == was ? 1 : -1));
             }
@@ -258,7 +278,7 @@ private:
                 r.distance += rival_lit == was ? 1 : -1;
             }
             if (++s.flips >= REGATHER_AFTER_FLIPS) gather(u);
-            else s.badness = badness_of(s.own, s.rivals);
+            else update_badness(s);
         }
     }
 

@@ -2,11 +2,13 @@
 // (GNU Unifont, the console fonts) and reports how faithfully the driver redraws each Korean
 // font's source.
 //   fontgen --out DIR [--unifont FILE] [--consolefonts DIR] [--baekmuk DIR]
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -95,21 +97,35 @@ int main(int argc, char** argv) {
         std::printf("%-12s %5d bytes  symbols of GNU Unifont (%d characters without a glyph)\n", "VEK.GRF", 37664,
                     missing);
 
+        // The Korean fonts are taken apart side by side, then each goes through the loader.
+        auto started = std::chrono::steady_clock::now();
         KoreanSource regular = unifont_korean_source(unifont);
-        for (const KoreanFont& k : KOREAN_FONTS) {
-            KoreanSource source = k.baekmuk ? baekmuk_korean_source(read_pcf_font(baekmuk_dir + "/" + k.baekmuk + ".pcf.gz"))
-                                            : styled(regular, k.style);
-            std::vector<uint8_t> bytes = build_korean_font(source, k.form);
+        std::vector<KoreanSource> sources;
+        for (const KoreanFont& k : KOREAN_FONTS)
+            sources.push_back(k.baekmuk ? baekmuk_korean_source(read_pcf_font(baekmuk_dir + "/" + k.baekmuk + ".pcf.gz"))
+                                        : styled(regular, k.style));
+        std::vector<std::future<std::vector<uint8_t>>> built;
+        for (size_t n = 0; n < sources.size(); ++n)
+            built.push_back(std::async(std::launch::async,
+                                       [&, n] { return build_korean_font(sources[n], KOREAN_FONTS[n].form); }));
+        for (size_t n = 0; n < sources.size(); ++n) {
+            const KoreanFont& k = KOREAN_FONTS[n];
+            std::vector<uint8_t> bytes = built[n].get();
             write_file(out, k.name, bytes);
-            Legibility f = measure_font_file(out, k.name, source);
+            Legibility f = measure_font_file(out, k.name, sources[n]);
+            std::string alike = f.drawn_alike_in_source
+                                    ? " (" + std::to_string(f.drawn_alike_in_source) + " drawn alike in the source)"
+                                    : "";
             std::string from = k.baekmuk ? std::string("Baekmuk ") + k.baekmuk : std::string("Unifont ") + style_name(k.style);
             std::printf("%-12s %5zu bytes  %-19s %5d of %5d syllables identical (%.1f %%), "
-                        "%d of %d without a final; differing pixels: mean %.2f, worst %d; misread %zu\n",
+                        "%d of %d without a final; differing pixels: mean %.2f, worst %d; misread %zu%s\n",
                         k.name, bytes.size(), from.c_str(), f.identical, f.measured,
                         100.0 * f.identical / f.measured, f.identical_without_final, f.without_final, f.mean(), f.worst,
-                        f.misread.size());
+                        f.misread.size(), alike.c_str());
             if (!f.misread.empty()) std::printf("%-12s misread: %s\n", k.name, misreadings_text(f.misread).c_str());
         }
+        std::printf("Korean fonts made and measured in %.1f s\n",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fontgen: %s\n", e.what());
         return 1;

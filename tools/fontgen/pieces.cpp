@@ -20,7 +20,7 @@ Glyph16 drawn_use(const std::vector<Glyph16>& pieces, const PieceUse& use) {
 }
 
 std::vector<Glyph16> solve_pieces(int piece_count, const std::vector<PieceUse>& uses, std::vector<Glyph16> pieces,
-                                  int max_rounds) {
+                                  int max_rounds, int keep_below) {
     std::vector<std::vector<size_t>> uses_of(static_cast<size_t>(piece_count));
     for (size_t u = 0; u < uses.size(); ++u)
         for (int p : uses[u].piece)
@@ -36,7 +36,7 @@ std::vector<Glyph16> solve_pieces(int piece_count, const std::vector<PieceUse>& 
     }
     for (int round = 0; round < max_rounds; ++round) {
         bool changed = false;
-        for (size_t p = 0; p < pieces.size(); ++p) {
+        for (size_t p = size_t(keep_below); p < pieces.size(); ++p) {
             if (uses_of[p].empty()) continue;
             // Wrong pixels if the piece's pixel is on (target off) or off (target on, no other
             // piece covering it).

@@ -16,9 +16,10 @@ struct PieceUse {
     int syllable = -1;  // the syllable the target is, where it is one
 };
 
-// Solves for piece_count pieces; start holds starting pieces (empty: the common part).
+// Solves for piece_count pieces; start holds starting pieces (empty: the common part). Pieces
+// numbered below keep_below stay as they start.
 std::vector<Glyph16> solve_pieces(int piece_count, const std::vector<PieceUse>& uses,
-                                  std::vector<Glyph16> start = {}, int max_rounds = 30);
+                                  std::vector<Glyph16> start = {}, int max_rounds = 30, int keep_below = 0);
 
 // Bits set in a 64-bit word, without relying on a population-count instruction (the build
 // targets plain x86-64, where std::popcount becomes a library call).
