@@ -9,7 +9,7 @@
 #include "platform/far_memory.h"
 #include "screen/video_driver.h"
 
-Legibility measure_font_file(const std::string& dir, const std::string& name, const KoreanSource& source) {
+std::vector<Glyph16> draw_font_file(const std::string& dir, const std::string& name) {
     char cwd[PATH_MAX];
     if (!getcwd(cwd, sizeof cwd) || chdir(dir.c_str()) != 0) throw std::runtime_error("cannot enter " + dir);
     // The substitute PC mounts drive C: on the directory the fonts are in.
@@ -21,7 +21,11 @@ Legibility measure_font_file(const std::string& dir, const std::string& name, co
     dos_paths_reset();
     if (loaded != 1) throw std::runtime_error("the loader refuses " + name);
     const uint8_t* table = far_bytes(video_driver.hangul_glyph_table, HANGUL_GLYPH_TABLE_SIZE);
-    Legibility l = measure_legibility(drawn_syllables(table), source);
+    std::vector<Glyph16> drawn = drawn_syllables(table);
     video_driver = VideoDriver{};
-    return l;
+    return drawn;
+}
+
+Legibility measure_font_file(const std::string& dir, const std::string& name, const KoreanSource& source) {
+    return measure_legibility(draw_font_file(dir, name), source);
 }

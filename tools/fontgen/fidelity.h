@@ -4,8 +4,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "legibility.h"
 
-// dir/name is loaded as a font file; throws std::runtime_error when the loader refuses it.
+// The 11,172 syllables drawn from dir/name loaded as a font file; throws std::runtime_error
+// when the loader refuses it.
+std::vector<Glyph16> draw_font_file(const std::string& dir, const std::string& name);
+
 Legibility measure_font_file(const std::string& dir, const std::string& name, const KoreanSource& source);
