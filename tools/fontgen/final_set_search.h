@@ -3,8 +3,10 @@
 // shapes than any other final, by a grouping of its own. Starting from the driver's table,
 // every move of one vowel to another set (in the grouping of all finals or in that of ㄴ) is
 // weighed by building all the given fonts for it, legibility first: fewest misread syllables
-// (not counting those the source itself draws alike), then most identical, then fewest wrong
-// pixels. The best move is made until none helps. The driver's table is written down from the
+// (not counting those the source itself draws alike), then most identical, in the fonts whose
+// source draws every syllable; among ties, fewest misread in the others (the Baekmuk fonts,
+// whose counts move a little with any change of their loosely fitting pieces). The best move
+// is made until none helps. The driver's table is written down from the
 // result by hand.
 #pragma once
 

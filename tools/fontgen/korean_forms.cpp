@@ -1,7 +1,6 @@
 #include "korean_forms.h"
 
 #include <cstring>
-#include <future>
 
 #include "driver/glyph_layout.h"
 #include "fontformat/hangul_table.h"
@@ -210,31 +209,19 @@ JamoSolution solve_jamo(const KoreanSource& src, bool ten_sets, const FinalSets&
         // and the compounds with ㅗ with those with ㅜ. For the compounds the source draws them
         // in different places, and the descent settles on the place of ㅘ ㅙ ㅚ ㅢ, the
         // majority; there a consonant runs into the bar of ㅝ ㅞ ㅟ, and with a final ㄴ over
-        // ㅝ reads as ㄷ, ㄹ as ㅂ. The place of ㅝ ㅞ ㅟ, higher in the cell, leaves every
-        // initial a consonant that reads as itself over either kind. So the legibility pass
-        // starts from each: the majority, and the 10-set pieces of the shapes of ㅗ and of ㅝ,
-        // as they are and with the vowels and finals settled to them; the most legible wins.
+        // ㅝ reads as ㄷ, ㄹ as ㅂ (some 250 to 350 syllables misread in the three styles).
+        // The place of ㅝ ㅞ ㅟ, higher in the cell, leaves every initial a consonant that
+        // reads as itself over either kind: the initials are the 10-set pieces of the shapes
+        // of ㅗ and of ㅝ, the vowels and finals settle to them, and the legibility pass
+        // starts from there (no syllable misread in any of the three styles).
         JamoSolution ten = solve_jamo(src, true, sets, false);
-        std::vector<Glyph16> higher = sol.pieces;
         const int shape_of_set[3] = {0, 1, 4};
         for (int set = 0; set < 3; ++set)
-            for (int i = 1; i < 20; ++i) higher[size_t(set * 20 + i)] = ten.pieces[size_t(shape_of_set[set] * 20 + i)];
-        std::copy(ten.pieces.begin() + ten.vowel_base, ten.pieces.end(), higher.begin() + sol.vowel_base);
-        std::vector<std::vector<Glyph16>> starts = {sol.pieces, higher,
-                                                    solve_pieces(count, uses, higher, 10, sol.vowel_base)};
-        std::vector<std::future<std::vector<Glyph16>>> runs;
-        for (const std::vector<Glyph16>& from : starts)
-            runs.push_back(std::async(std::launch::async, [&, from] { return legible_descent(from, uses, src); }));
-        Legibility best;
-        for (size_t k = 0; k < runs.size(); ++k) {
-            JamoSolution trial = sol;
-            trial.pieces = runs[k].get();
-            Legibility l = legibility_of_file(jamo_file(trial), src, sets);
-            if (k == 0 || more_legible(l, best)) best = l, sol.pieces = trial.pieces;
-        }
-    } else if (legible) {
-        sol.pieces = legible_descent(sol.pieces, uses, src);
+            for (int i = 1; i < 20; ++i) sol.pieces[size_t(set * 20 + i)] = ten.pieces[size_t(shape_of_set[set] * 20 + i)];
+        std::copy(ten.pieces.begin() + ten.vowel_base, ten.pieces.end(), sol.pieces.begin() + sol.vowel_base);
+        sol.pieces = solve_pieces(count, uses, sol.pieces, 10, sol.vowel_base);
     }
+    if (legible) sol.pieces = legible_descent(sol.pieces, uses, src);
     move_shared_strokes_to_initials(sol.pieces, sol.initial_sets_with_final,
                                     [&](int v) { return sol.with_final_set(v); }, sol.vowel_base);
     move_shared_final_strokes_to_vowels(

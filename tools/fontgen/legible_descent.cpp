@@ -43,6 +43,7 @@ struct Move {
 struct Effect {
     long badness = 0, pixels = 0, broken = 0;
     long cost() const { return pixels + BROKEN_COST * broken; }
+    long gain() const { return -badness; }
     bool better_than_nothing() const { return badness < 0 || (badness == 0 && cost() < 0); }
 };
 
@@ -82,8 +83,8 @@ public:
             for (const Move& m : moves) {
                 if (!waiting.insert(key(m)).second) continue;
                 Effect e = evaluate(m);
-                if (e.badness >= 0) continue;
-                heap.push_back({double(e.cost()) / double(-e.badness), m, u});
+                if (e.gain() <= 0) continue;
+                heap.push_back({double(e.cost()) / double(e.gain()), m, u});
                 std::push_heap(heap.begin(), heap.end(), later);
             }
         };
@@ -94,11 +95,11 @@ public:
             Entry top = heap.back();
             heap.pop_back();
             Effect e = evaluate(top.second);
-            if (e.badness >= 0) {
+            if (e.gain() <= 0) {
                 waiting.erase(key(top.second));
                 continue;
             }
-            double ratio = double(e.cost()) / double(-e.badness);
+            double ratio = double(e.cost()) / double(e.gain());
             if (!heap.empty() && ratio > heap.front().first + 1e-9) {
                 top.first = ratio;
                 heap.push_back(top);
