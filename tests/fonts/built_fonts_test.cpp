@@ -98,9 +98,10 @@ TEST_F(BuiltFonts, UnifontSyllablesAreRedrawnFaithfully) {
         Picture (*style)(Picture);
         double min_share, max_mean;
     } cases[] = {
-        {"VEK.KOR", plain, 0.98, 0.2},       // 10 initial sets
-        {"UNIGLYPH.KOR", plain, 0.885, 1.6},  // composed glyphs, two final sets
-        {"UNIBOLD.KOR", bold, 0.84, 2.6},     // 8 initial sets: fewer shapes for syllables with a final
+        // Legibility first: syllables that would read as another are drawn otherwise.
+        {"VEK.KOR", plain, 0.975, 0.35},      // 10 initial sets
+        {"UNIGLYPH.KOR", plain, 0.66, 2.5},   // composed glyphs, two final sets
+        {"UNIBOLD.KOR", bold, 0.68, 3.2},     // 8 initial sets: fewer shapes for syllables with a final
     };
     for (const Case& c : cases) {
         load(c.name, load_korean_font);

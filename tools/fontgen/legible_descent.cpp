@@ -64,13 +64,12 @@ public:
     // Repairs misread syllables, cheapest repair first. A move's worth is looked at again
     // before it is made, since the moves made before change it.
     void repair() {
-        // A move waits with the worth it last had and the misread syllable it was found for.
+        // A move waits with what it last cost for each pixel of badness it removes.
         struct Entry {
-            double first;
-            Move second;
-            size_t use;
+            double price;
+            Move move;
         };
-        auto later = [](const Entry& a, const Entry& b) { return a.first > b.first; };
+        auto later = [](const Entry& a, const Entry& b) { return a.price > b.price; };
         std::vector<Entry> heap;
         // Moves wait once, however many syllables ask for them.
         std::set<std::array<int, 5>> waiting;
@@ -84,7 +83,7 @@ public:
                 if (!waiting.insert(key(m)).second) continue;
                 Effect e = evaluate(m);
                 if (e.gain() <= 0) continue;
-                heap.push_back({double(e.cost()) / double(e.gain()), m, u});
+                heap.push_back({double(e.cost()) / double(e.gain()), m});
                 std::push_heap(heap.begin(), heap.end(), later);
             }
         };
@@ -94,22 +93,22 @@ public:
             std::pop_heap(heap.begin(), heap.end(), later);
             Entry top = heap.back();
             heap.pop_back();
-            Effect e = evaluate(top.second);
+            Effect e = evaluate(top.move);
             if (e.gain() <= 0) {
-                waiting.erase(key(top.second));
+                waiting.erase(key(top.move));
                 continue;
             }
-            double ratio = double(e.cost()) / double(e.gain());
-            if (!heap.empty() && ratio > heap.front().first + 1e-9) {
-                top.first = ratio;
+            double price = double(e.cost()) / double(e.gain());
+            if (!heap.empty() && price > heap.front().price + 1e-9) {
+                top.price = price;
                 heap.push_back(top);
                 std::push_heap(heap.begin(), heap.end(), later);
                 continue;
             }
             std::vector<std::pair<size_t, int>> before;
-            for_each_touched(top.second, [&](size_t u) { before.push_back({u, state_[u].badness}); });
-            apply(top.second);
-            waiting.erase(key(top.second));
+            for_each_touched(top.move, [&](size_t u) { before.push_back({u, state_[u].badness}); });
+            apply(top.move);
+            waiting.erase(key(top.move));
             // Syllables the move made misread get their repairs offered; those misread
             // before still have theirs waiting.
             for (const auto& [u, badness] : before)
