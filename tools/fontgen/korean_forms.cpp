@@ -311,7 +311,14 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets&
         if (common.served[p]) start[p] = common.pair[p];
     std::copy(common.finals.begin(), common.finals.end(), start.begin() + PAIRS);
     consider(solve_pieces(PAIRS + 2 * 27, uses, start));
-    if (legible) best = legible_descent(best, uses, src);
+    // A source that lacks syllables (Baekmuk's 2,350, drawn one by one) fits the form loosely:
+    // its syllables lie 10-25 pixels from their drawings, and the repairs that would bring
+    // them all nearer to their own glyphs than to any other are strokes drawn a second time a
+    // pixel or two from the first, in every syllable the piece serves; the measure counts
+    // them legible, a reader sees stray dots and clumps. There only the repairs that cost no
+    // more than they gain are made (the rest stay misread, see the README).
+    const double max_price = src.present_count() < SYLLABLES ? 1.0 : 1e18;
+    if (legible) best = legible_descent(best, uses, src, max_price);
     move_shared_final_strokes_to_vowels(
         best, 2, [&](int v, int f) { return two_sets[final_set_of(sets, v, f)]; },
         [](int s, int f) { return PAIRS + s * 27 + f - 1; },

@@ -61,9 +61,10 @@ public:
         }
     }
 
-    // Repairs misread syllables, cheapest repair first. A move's worth is looked at again
-    // before it is made, since the moves made before change it.
-    void repair() {
+    // Repairs misread syllables, cheapest repair first, none dearer than max_price wrong
+    // pixels for each pixel of badness it removes. A move's worth is looked at again before it
+    // is made, since the moves made before change it.
+    void repair(double max_price) {
         // A move waits with what it last cost for each pixel of badness it removes.
         struct Entry {
             double price;
@@ -99,6 +100,10 @@ public:
                 continue;
             }
             double price = double(e.cost()) / double(e.gain());
+            if (price > max_price) {
+                waiting.erase(key(top.move));
+                continue;
+            }
             if (!heap.empty() && price > heap.front().price + 1e-9) {
                 top.price = price;
                 heap.push_back(top);
@@ -288,6 +293,7 @@ private:
     std::vector<std::vector<size_t>> uses_of_;
     std::vector<UseState> state_;
     GlyphIndex index_;
+
     std::vector<unsigned> mark_;
     unsigned stamp_ = 0;
 };
@@ -295,10 +301,10 @@ private:
 }  // namespace
 
 std::vector<Glyph16> legible_descent(std::vector<Glyph16> pieces, const std::vector<PieceUse>& uses,
-                                     const KoreanSource& source) {
+                                     const KoreanSource& source, double max_price) {
     Descent d(std::move(pieces), uses, source);
     for (int pass = 0; pass < 3; ++pass) {
-        d.repair();
+        d.repair(max_price);
         for (int sweep = 0; sweep < 8; ++sweep)
             if (!d.polish()) break;
         if (d.total_badness() == 0) break;

@@ -17,6 +17,7 @@
 #include "korean_forms.h"
 #include "pieces.h"
 
-// Every use names its syllable; the drawing of a use is the OR of its pieces.
+// Every use names its syllable; the drawing of a use is the OR of its pieces. No repair
+// costs more than max_price wrong pixels for each pixel of badness it removes.
 std::vector<Glyph16> legible_descent(std::vector<Glyph16> pieces, const std::vector<PieceUse>& uses,
-                                     const KoreanSource& source);
+                                     const KoreanSource& source, double max_price = 1e18);
