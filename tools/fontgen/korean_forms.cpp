@@ -233,11 +233,8 @@ JamoSolution solve_jamo(const KoreanSource& src, bool ten_sets, const FinalSets&
 
 // The composed-glyph form: syllables without a final as they are, the initial-plus-vowel
 // parts free, and two final sets: the file's second serves the vowels of the driver's set 3,
-// its first the rest.
-struct GlyphTableSolution {
-    std::vector<Glyph16> pieces;  // pairs (i - 1) * 21 + (v - 1), then two sets of 27 finals
-};
-
+// its first the rest. Its pieces: the pairs at (i - 1) * 21 + (v - 1), then the two sets of 27
+// finals.
 constexpr int PAIRS = 19 * 21;
 
 std::vector<uint8_t> glyph_table_file(const KoreanSource& src, const JamoSolution& jamo, const std::vector<Glyph16>& pieces) {
