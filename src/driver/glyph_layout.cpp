@@ -50,13 +50,16 @@ static_assert(SYMBOL_PAGE0_GLYPHS + SYMBOL_KS_DEFINED <= SYMBOL_GLYPHS);
 
 }  // namespace
 
-// Measured on GNU Unifont, whose finals change with the vowel: of the groupings that keep set
-// 3 for the horizontal vowels, this one lets the most syllables be redrawn exactly (a local
-// search over moving single vowels between sets 0-2 found nothing better).
+// Chosen by measuring the fonts fontgen makes (fontgen --choose-final-sets), legibility
+// first: no move of one vowel to another set, in this grouping or in that of ㄴ below, leaves
+// fewer syllables misread, then more identical to the source. The groups follow where GNU
+// Unifont places its finals: for ㄱ ㄽ ㅄ the vowels with a stroke right of the stem apart
+// from those with one left of it, for ㄳ ㅅ ㅇ the double stems apart, for ㄵ ㄶ ㅀ ㅏ ㅑ ㅘ ㅙ
+// ㅚ ㅢ apart, the horizontal vowels apart for nearly every final.
 // A final without a vowel (a lone final or cluster such as ㄳ, or a syllable typed so far
 // without its vowel) takes the set of the horizontal vowels, the only one whose finals carry
 // no vowel stem.
-const uint8_t final_set_for_vowel[22] = {
+constexpr uint8_t final_set_for_vowel[22] = {
     3,                 // fill
     0, 1, 0, 1,        // ㅏ ㅐ ㅑ ㅒ
     2, 1, 2, 1,        // ㅓ ㅔ ㅕ ㅖ
@@ -64,6 +67,35 @@ const uint8_t final_set_for_vowel[22] = {
     3, 3, 2, 2, 2,     // ㅛ ㅜ ㅝ ㅞ ㅟ
     3, 3, 0, 2,        // ㅠ ㅡ ㅢ ㅣ
 };
+
+// Finals whose vowels group otherwise: the set of each vowel for that final. Unifont draws ㄴ
+// in eleven shapes across the vowels, and lowers the bar of the vowels built on ㅜ by a row
+// over it alone, so no grouping redraws all its syllables; this one keeps each of them
+// nearest to its own glyph with the most identical.
+struct FinalGrouping {
+    uint8_t final;
+    uint8_t set_of_vowel[22];
+};
+constexpr FinalGrouping OTHER_GROUPINGS[] = {
+    {4, {3,                  // ㄴ alone
+         1, 1, 0, 1,         // ㅏ ㅐ ㅑ ㅒ
+         2, 0, 2, 1,         // ㅓ ㅔ ㅕ ㅖ
+         3, 0, 0, 0,         // ㅗ ㅘ ㅙ ㅚ
+         1, 2, 3, 3, 2,      // ㅛ ㅜ ㅝ ㅞ ㅟ
+         3, 3, 0, 2}},       // ㅠ ㅡ ㅢ ㅣ
+};
+
+constexpr std::array<uint8_t, FINAL_SET_ENTRIES> make_final_set_table() {
+    std::array<uint8_t, FINAL_SET_ENTRIES> table{};
+    for (int v = 0; v < 22; ++v)
+        for (int f = 1; f < 28; ++f) table[size_t(v * 28 + f)] = final_set_for_vowel[v];
+    for (const FinalGrouping& g : OTHER_GROUPINGS)
+        if (g.final)
+            for (int v = 0; v < 22; ++v) table[size_t(v * 28 + g.final)] = g.set_of_vowel[v];
+    return table;
+}
+
+const std::array<uint8_t, FINAL_SET_ENTRIES> final_set_table = make_final_set_table();
 
 bool johab_jamo(uint16_t johab, JamoIndices& out) {
     if (!(johab & 0x8000)) return false;

@@ -3,6 +3,7 @@
 // builder uses the same tables, so the fonts it makes fit the way they are drawn.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // The jamo indices of a Johab syllable code (bit 15 set): initial 0-19, vowel 0-21 and
@@ -18,6 +19,10 @@ uint16_t johab_of_jamo(int initial, int vowel, int final);
 // set 1 ㅐ ㅒ ㅔ ㅖ, set 2 ㅓ ㅕ ㅝ ㅞ ㅟ ㅣ, set 3 the horizontal vowels ㅗ ㅛ ㅜ ㅠ ㅡ and
 // the fill (no vowel).
 extern const uint8_t final_set_for_vowel[22];
+// The final set each syllable takes, by vowel (0-21) and final (1-27), at vowel * 28 + final:
+// the vowel's set, except for the finals whose vowels group otherwise.
+constexpr int FINAL_SET_ENTRIES = 22 * 28;
+extern const std::array<uint8_t, FINAL_SET_ENTRIES> final_set_table;
 
 // The symbol font: 128 glyphs of lead byte 0xD4 (trail bytes 0x80-0xFF), then every character
 // that KS X 1001 defines in its rows 1-12, in row and column order.

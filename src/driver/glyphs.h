@@ -23,3 +23,7 @@ void two_byte_glyph(const FontBuffers& fonts, uint16_t code, uint8_t out[32]);
 // The same for a Hangul code, from a glyph table in host memory (988 glyphs); false, and blank,
 // for a code that names no Hangul.
 bool hangul_glyph_from_table(const uint8_t* table, uint16_t code, uint8_t out[32]);
+// The same with another choice of final sets than the driver's own (22 x 28 entries, 0-3, at
+// vowel * 28 + final), so that the font builder can weigh other choices through this very
+// drawing.
+bool hangul_glyph_from_table(const uint8_t* table, uint16_t code, uint8_t out[32], const uint8_t* final_sets);

@@ -19,6 +19,10 @@ bool copy_glyph(FarPtr base, uint32_t number, uint8_t out[32]) {
 // A syllable without a final is one ready glyph of block 1; one with a final is its
 // initial-plus-vowel glyph of block 2 ORed with the final from the set its vowel takes.
 bool hangul_glyph_from_table(const uint8_t* table, uint16_t code, uint8_t out[32]) {
+    return hangul_glyph_from_table(table, code, out, final_set_table.data());
+}
+
+bool hangul_glyph_from_table(const uint8_t* table, uint16_t code, uint8_t out[32], const uint8_t* final_sets) {
     std::memset(out, 0, GLYPH);
     uint8_t lead = uint8_t(code & 0xFF), trail = uint8_t(code >> 8);
     JamoIndices j;
@@ -29,7 +33,7 @@ bool hangul_glyph_from_table(const uint8_t* table, uint16_t code, uint8_t out[32
         return true;
     }
     const uint8_t* final =
-        table + (BLOCK3 + uint32_t(final_set_for_vowel[j.vowel]) * 27 + uint32_t(j.final - 1)) * GLYPH;
+        table + (BLOCK3 + uint32_t(final_sets[j.vowel * 28 + j.final] & 3) * 27 + uint32_t(j.final - 1)) * GLYPH;
     const uint8_t* initial_and_vowel = table + (BLOCK2 + pair) * GLYPH;
     for (uint32_t k = 0; k < GLYPH; ++k) out[k] = uint8_t(initial_and_vowel[k] | final[k]);
     return true;

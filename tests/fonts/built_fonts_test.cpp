@@ -36,14 +36,37 @@ uint16_t code_of(uint32_t unicode) {
     return uint16_t(uint8_t(j[0]) | uint8_t(j[1]) << 8);
 }
 
+// fontgen's bold: every lit pixel also lights the one to its right, except where that pixel
+// is the one-pixel gap between two upright strokes of eight pixels or more (the stems of ㅐ
+// and ㅔ, which would otherwise close and draw ㅐ as ㅒ).
 Picture bold(Picture p) {
+    auto lit = [&](int x, int y) { return x >= 0 && x < 16 && y >= 0 && y < 16 && ((p[size_t(2 * y + x / 8)] >> (7 - x % 8)) & 1); };
+    auto in_long_upright = [&](int x, int y) {
+        if (!lit(x, y)) return false;
+        int top = y, bottom = y;
+        while (lit(x, top - 1)) --top;
+        while (lit(x, bottom + 1)) ++bottom;
+        return bottom - top + 1 >= 8;
+    };
+    Picture out = p;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x + 1 < 16; ++x)
+            if (lit(x, y) && !lit(x + 1, y) && !(in_long_upright(x, y) && in_long_upright(x + 2, y)))
+                out[size_t(2 * y + (x + 1) / 8)] |= uint8_t(0x80 >> ((x + 1) % 8));
+    return out;
+}
+
+Picture plain(Picture p) { return p; }
+
+// The top leans right: rows 0-3 by two pixels, rows 4-9 by one.
+Picture slant(Picture p) {
     for (size_t r = 0; r < 16; ++r) {
-        unsigned row = unsigned(p[2 * r] << 8 | p[2 * r + 1]);
-        row |= row >> 1;
+        unsigned row = unsigned(p[2 * r] << 8 | p[2 * r + 1]) >> ((15 - r) / 6);
         p[2 * r] = uint8_t(row >> 8), p[2 * r + 1] = uint8_t(row);
     }
     return p;
 }
+Picture bold_slant(Picture p) { return slant(bold(p)); }
 
 struct Redraw {
     int identical = 0, identical_without_final = 0;
@@ -64,7 +87,6 @@ Redraw redraw_all(Picture (*style)(Picture)) {
     return r;
 }
 
-Picture plain(Picture p) { return p; }
 
 // Unicode syllable number of initial i (1-19), vowel v (1-21), final f (0-27).
 int syllable_index(int i, int v, int f) { return ((i - 1) * 21 + (v - 1)) * 28 + f; }
@@ -76,9 +98,10 @@ TEST_F(BuiltFonts, UnifontSyllablesAreRedrawnFaithfully) {
         Picture (*style)(Picture);
         double min_share, max_mean;
     } cases[] = {
-        {"VEK.KOR", plain, 0.98, 0.2},       // 10 initial sets
-        {"UNIGLYPH.KOR", plain, 0.885, 1.6},  // composed glyphs, two final sets
-        {"UNIBOLD.KOR", bold, 0.84, 2.6},     // 8 initial sets: fewer shapes for syllables with a final
+        // Legibility first: syllables that would read as another are drawn otherwise.
+        {"VEK.KOR", plain, 0.975, 0.35},      // 10 initial sets
+        {"UNIGLYPH.KOR", plain, 0.66, 2.5},   // composed glyphs, two final sets
+        {"UNIBOLD.KOR", bold, 0.68, 3.2},     // 8 initial sets: fewer shapes for syllables with a final
     };
     for (const Case& c : cases) {
         load(c.name, load_korean_font);
@@ -91,14 +114,41 @@ TEST_F(BuiltFonts, UnifontSyllablesAreRedrawnFaithfully) {
     }
 }
 
-Picture slant(Picture p) {
-    for (size_t r = 0; r < 16; ++r) {
-        unsigned row = unsigned(p[2 * r] << 8 | p[2 * r + 1]) >> ((15 - r) / 6);
-        p[2 * r] = uint8_t(row >> 8), p[2 * r + 1] = uint8_t(row);
+
+// No syllable of a Unifont-based font reads as another: each drawing lies nearer to the styled
+// Unifont glyph of its own syllable than to that of every syllable that differs from it in one
+// jamo (fontgen's own measure weighs all 11,172; this one is written apart from it).
+TEST_F(BuiltFonts, EveryUnifontSyllableReadsAsItself) {
+    struct Case {
+        const char* name;
+        Picture (*style)(Picture);
+    } cases[] = {{"VEK.KOR", plain},     {"UNIGLYPH.KOR", plain}, {"UNIBOLD.KOR", bold},
+                 {"UNISLANT.KOR", slant}, {"UNIBDSL.KOR", bold_slant}};
+    for (const Case& c : cases) {
+        load(c.name, load_korean_font);
+        std::vector<Picture> source(11172);
+        for (uint32_t n = 0; n < 11172; ++n) source[n] = c.style(unifont().at(0xAC00 + n).bits);
+        int misread = 0;
+        std::string examples;
+        for (int i = 1; i < 20; ++i)
+            for (int v = 1; v < 22; ++v)
+                for (int f = 0; f < 28; ++f) {
+                    int n = syllable_index(i, v, f);
+                    Picture drawn = draw_two_byte(code_of(0xAC00 + uint32_t(n)));
+                    int own = pixel_difference(drawn, source[size_t(n)]);
+                    std::vector<int> neighbours;
+                    for (int k = 1; k < 20; ++k) neighbours.push_back(syllable_index(k, v, f));
+                    for (int k = 1; k < 22; ++k) neighbours.push_back(syllable_index(i, k, f));
+                    for (int k = 0; k < 28; ++k) neighbours.push_back(syllable_index(i, v, k));
+                    for (int m : neighbours)
+                        if (m != n && pixel_difference(drawn, source[size_t(m)]) <= own) {
+                            if (++misread <= 10) examples += utf8_of(0xAC00 + uint32_t(n)) + ">" + utf8_of(0xAC00 + uint32_t(m)) + " ";
+                            break;
+                        }
+                }
+        EXPECT_EQ(misread, 0) << c.name << ": " << examples;
     }
-    return p;
 }
-Picture bold_slant(Picture p) { return slant(bold(p)); }
 
 // In the jamo-set fonts the lone jamo are pieces: ㄱ and ㅋ alone are their initial pieces, a
 // vowel alone is the vowel piece drawn with ㄱ and ㅋ. Each shows its own strokes only: ㄱ alone

@@ -4,16 +4,45 @@
 #include <filesystem>
 #include <sstream>
 
+#include "driver/png_image.h"
 #include "platform/dos_paths.h"
 #include "support/machine.h"
 #include "support/run_program.h"
 
 namespace {
 
+// A font with misread syllables lists them, each with the syllable it reads as (the Baekmuk
+// fonts do; the Unifont-based ones have none); the contact sheets are pictures of all nine.
+void expect_misreadings_listed_and_sheets_drawn(const std::string& out, const TempDir& dir) {
+    std::istringstream lines(out);
+    std::string line;
+    int listed = 0;
+    while (std::getline(lines, line)) {
+        if (line.find(" misread: ") == std::string::npos) continue;
+        listed++;
+        EXPECT_FALSE(line.rfind("UNI", 0) == 0 || line.rfind("VEK", 0) == 0) << line;
+        // "갈>갊": a syllable, '>', the syllable it reads as, each three bytes of UTF-8.
+        size_t arrow = line.find('>');
+        ASSERT_NE(arrow, std::string::npos) << line;
+        EXPECT_EQ(uint8_t(line[arrow - 3]) & 0xF0, 0xE0) << line;
+        EXPECT_EQ(uint8_t(line[arrow + 1]) & 0xF0, 0xE0) << line;
+    }
+    EXPECT_GE(listed, 1) << out;
+    EXPECT_NE(out.find("Korean fonts made and measured in "), std::string::npos) << out;
+    for (const char* sheet : {"fonts-frequent-syllables.png", "fonts-beyond-ks-x-1001.png"}) {
+        int w = 0, h = 0;
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(read_png_pixels(dir.file("sheets/") + sheet, &w, &h, &pixels)) << sheet;
+        EXPECT_GT(w, 800) << sheet;
+        EXPECT_GT(h, 9 * 3 * 32) << sheet;  // nine fonts, each at least a label and two lines
+    }
+}
+
 TEST(Fontgen, WritesEveryFontWithDosNamesAndReportsEachKoreanFont) {
     TempDir dir;
-    ProgramResult r = run_program("fontgen", {"--out", dir.file("home")}, dir.path());
+    ProgramResult r = run_program("fontgen", {"--out", dir.file("home"), "--sheets", dir.file("sheets")}, dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
+    expect_misreadings_listed_and_sheets_drawn(r.out, dir);
     int korean = 0, english = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.file("home"))) {
         std::string name = entry.path().filename().string();
@@ -21,14 +50,14 @@ TEST(Fontgen, WritesEveryFontWithDosNamesAndReportsEachKoreanFont) {
         std::string ext = name.substr(name.find('.') + 1);
         korean += ext == "KOR";
         english += ext == "ENG";
-        // Every Korean font has its line of figures.
+        // Every Korean font has its line of figures, its legibility among them.
         if (ext == "KOR") {
             std::istringstream lines(r.out);
             std::string line;
             bool reported = false;
             while (std::getline(lines, line))
                 reported |= line.rfind(name + " ", 0) == 0 && line.find("syllables identical") != std::string::npos &&
-                            line.find("worst") != std::string::npos;
+                            line.find("worst") != std::string::npos && line.find("misread ") != std::string::npos;
             EXPECT_TRUE(reported) << name << "\n" << r.out;
         }
     }
@@ -47,6 +76,8 @@ TEST(Fontgen, MissingSourceOrBadArgumentsFail) {
     EXPECT_EQ(run_program("fontgen", {}, dir.path()).status, 2);
     EXPECT_EQ(run_program("fontgen", {"--out"}, dir.path()).status, 2);
     EXPECT_EQ(run_program("fontgen", {"--colour", "red"}, dir.path()).status, 2);
+    // The search for final sets writes no fonts, so it takes no --out.
+    EXPECT_EQ(run_program("fontgen", {"--choose-final-sets", "--out", dir.file("home")}, dir.path()).status, 2);
 }
 
 }  // namespace

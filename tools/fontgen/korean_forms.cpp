@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "driver/glyph_layout.h"
-#include "fonts/korean_font.h"
+#include "fontformat/hangul_table.h"
+#include "legibility.h"
+#include "legible_descent.h"
 #include "pieces.h"
 
 namespace {
@@ -11,6 +13,13 @@ namespace {
 // Glyphs are written at byte offset glyph * 32.
 void put(std::vector<uint8_t>& file, size_t glyph, const Glyph16& g) {
     std::memcpy(file.data() + glyph * 32, g.data(), 32);
+}
+
+// The whole font drawn from a file's bytes as the driver draws it, and measured.
+Legibility legibility_of_file(const std::vector<uint8_t>& file, const KoreanSource& src, const FinalSets& sets) {
+    std::vector<uint8_t> table(HANGUL_TABLE_BYTES);
+    hangul_table_of_font_file(file.data(), file.size(), table.data());
+    return measure_legibility(drawn_syllables(table.data(), sets.data()), src);
 }
 
 // Syllables without a final: initial sets 0-4 by vowel, vowel sets 0-1 by initial. Pieces:
@@ -63,27 +72,58 @@ void move_shared_strokes_to_initials(std::vector<Glyph16>& pieces, int initial_s
     }
 }
 
+// A stroke that all 27 finals of a set share (the bar of the vowels it serves, where they
+// draw it at one height whatever the final) belongs to the vowels: it moves from the finals
+// into every piece that carries the vowels of that set with a final. Every syllable redraws
+// as before, and a final drawn without a vowel (the clusters ㄳ … ㅄ alone) shows no bar.
+// That holds only where the same vowels take the set for every final. file_set(v, f) is the
+// set of the file vowel v takes for final f, final_piece(s, f) the piece of a final and
+// vowel_pieces(v) the pieces that carry vowel v with a final.
+template <class FileSet, class FinalPiece, class VowelPieces>
+void move_shared_final_strokes_to_vowels(std::vector<Glyph16>& pieces, int final_sets, FileSet file_set,
+                                         FinalPiece final_piece, VowelPieces vowel_pieces) {
+    for (int s = 0; s < final_sets; ++s) {
+        bool same_vowels = true;
+        for (int v = 1; v < 22; ++v)
+            for (int f = 2; f < 28; ++f) same_vowels &= (file_set(v, f) == s) == (file_set(v, 1) == s);
+        if (!same_vowels) continue;
+        Glyph16 shared;
+        shared.fill(0xFF);
+        for (int f = 1; f < 28; ++f)
+            for (size_t k = 0; k < 32; ++k) shared[k] &= pieces[size_t(final_piece(s, f))][k];
+        if (shared == Glyph16{}) continue;
+        for (int v = 1; v < 22; ++v)
+            if (file_set(v, 1) == s)
+                for (int p : vowel_pieces(v))
+                    for (size_t k = 0; k < 32; ++k) pieces[size_t(p)][k] |= shared[k];
+        for (int f = 1; f < 28; ++f)
+            for (size_t k = 0; k < 32; ++k) pieces[size_t(final_piece(s, f))][k] &= uint8_t(~shared[k]);
+    }
+}
+
 PlainPieces solve_plain(const KoreanSource& src) {
     std::vector<PieceUse> uses;
     for (int i = 1; i < 20; ++i)
         for (int v = 1; v < 22; ++v)
             if (src.present[size_t(syllable_number(i, v, 0))])
                 uses.push_back({&src.syllable[size_t(syllable_number(i, v, 0))],
-                                {initial_set_for_vowel[v] * 20 + i, 100 + vowel_set_for_initial[i] * 22 + v, -1}});
+                                {initial_set_for_vowel[v] * 20 + i, 100 + vowel_set_for_initial[i] * 22 + v, -1},
+                                syllable_number(i, v, 0)});
     PlainPieces pieces{solve_pieces(100 + 2 * 22, uses)};
     move_shared_strokes_to_initials(pieces.p, 5, [](int v) { return int(initial_set_for_vowel[v]); }, 100);
     return pieces;
 }
 
 // Syllables with a final: the initial-plus-vowel part of each pair (i, v) and the finals of
-// the sets the driver takes by vowel (final_set_of maps its set to a set of the file).
+// the sets the driver takes by vowel (file_set_of maps its set to a set of the file).
 struct FinalPieces {
     std::vector<Glyph16> pair;    // (i - 1) * 21 + (v - 1)
     std::vector<Glyph16> finals;  // file set * 27 + f - 1
     std::vector<bool> served;     // pairs the source has a syllable with a final for
 };
 
-FinalPieces solve_pairs_and_finals(const KoreanSource& src, int final_sets, const int* final_set_of) {
+FinalPieces solve_pairs_and_finals(const KoreanSource& src, const FinalSets& sets, int file_sets,
+                                   const int* file_set_of) {
     std::vector<PieceUse> uses;
     const int pairs = 19 * 21;
     for (int i = 1; i < 20; ++i)
@@ -91,31 +131,58 @@ FinalPieces solve_pairs_and_finals(const KoreanSource& src, int final_sets, cons
             for (int f = 1; f < 28; ++f)
                 if (src.present[size_t(syllable_number(i, v, f))])
                     uses.push_back({&src.syllable[size_t(syllable_number(i, v, f))],
-                                    {(i - 1) * 21 + (v - 1), pairs + final_set_of[final_set_for_vowel[v]] * 27 + f - 1, -1}});
-    std::vector<Glyph16> all = solve_pieces(pairs + final_sets * 27, uses);
+                                    {(i - 1) * 21 + (v - 1), pairs + file_set_of[final_set_of(sets, v, f)] * 27 + f - 1, -1},
+                                    syllable_number(i, v, f)});
+    std::vector<Glyph16> all = solve_pieces(pairs + file_sets * 27, uses);
     std::vector<bool> served(pairs, false);
     for (const PieceUse& u : uses) served[size_t(u.piece[0])] = true;
     return {{all.begin(), all.begin() + pairs}, {all.begin() + pairs, all.end()}, served};
 }
 
 // The jamo-set forms: initial-plus-vowel parts taken apart again into initial and vowel
-// pieces of the sets that serve syllables with a final, then all three refined together.
-// initial_piece_set maps the five initial shapes to the file's sets 5-9 (8-set form: 5-7).
+// pieces of the sets that serve syllables with a final, then all three refined together, then
+// refined for legibility.
 struct JamoSolution {
     PlainPieces plain;
     std::vector<Glyph16> pieces;  // initials, vowels and finals of syllables with a final
+    bool ten_sets;
     int initial_sets_with_final, vowel_base, final_base;
+    // The piece set of the initials with a final for vowel v.
+    int with_final_set(int v) const {
+        static const int EIGHT_SET_OF_SHAPE[5] = {0, 1, 1, 2, 2};
+        int shape = initial_set_for_vowel[v];
+        return ten_sets ? shape : EIGHT_SET_OF_SHAPE[shape];
+    }
 };
 
-JamoSolution solve_jamo(const KoreanSource& src, bool ten_sets) {
+std::vector<uint8_t> jamo_file(const JamoSolution& sol) {
+    const PlainPieces& plain = sol.plain;
+    const std::vector<Glyph16>& pieces = sol.pieces;
+    int initial_sets = 5 + sol.initial_sets_with_final;
+    std::vector<uint8_t> file(size_t(initial_sets * 20 + 4 * 22 + 4 * 28) * 32, 0);
+    for (int set = 0; set < 5; ++set)
+        for (int i = 1; i < 20; ++i) put(file, size_t(set * 20 + i), plain.initial(set, i));
+    for (int set = 0; set < sol.initial_sets_with_final; ++set)
+        for (int i = 1; i < 20; ++i) put(file, size_t((5 + set) * 20 + i), pieces[size_t(set * 20 + i)]);
+    size_t vowels = size_t(initial_sets * 20), finals = vowels + 4 * 22;
+    for (int v = 1; v < 22; ++v)
+        for (int set = 0; set < 2; ++set) {
+            put(file, vowels + size_t(set * 22 + v), plain.vowel(set, v));
+            put(file, vowels + size_t((set + 2) * 22 + v), pieces[size_t(sol.vowel_base + set * 22 + v)]);
+        }
+    for (int set = 0; set < 4; ++set)
+        for (int f = 1; f < 28; ++f)
+            put(file, finals + size_t(set * 28 + f), pieces[size_t(sol.final_base + set * 27 + f - 1)]);
+    return file;
+}
+
+JamoSolution solve_jamo(const KoreanSource& src, bool ten_sets, const FinalSets& sets, bool legible) {
     static const int SAME_SET[4] = {0, 1, 2, 3};
-    PlainPieces plain = solve_plain(src);
-    FinalPieces fp = solve_pairs_and_finals(src, 4, SAME_SET);
-    const int eight_set_of_shape[5] = {0, 1, 1, 2, 2};
-    auto with_final_set = [&](int shape) { return ten_sets ? shape : eight_set_of_shape[shape]; };
-    int initial_sets_with_final = ten_sets ? 5 : 3;
-    int vowel_base = initial_sets_with_final * 20, final_base = vowel_base + 2 * 22;
-    int count = final_base + 4 * 27;
+    JamoSolution sol{solve_plain(src), {}, ten_sets, ten_sets ? 5 : 3, 0, 0};
+    FinalPieces fp = solve_pairs_and_finals(src, sets, 4, SAME_SET);
+    sol.vowel_base = sol.initial_sets_with_final * 20;
+    sol.final_base = sol.vowel_base + 2 * 22;
+    int count = sol.final_base + 4 * 27;
 
     std::vector<Glyph16> start(static_cast<size_t>(count));
     std::vector<PieceUse> pair_uses;
@@ -123,101 +190,54 @@ JamoSolution solve_jamo(const KoreanSource& src, bool ten_sets) {
         for (int v = 1; v < 22; ++v)
             if (fp.served[size_t((i - 1) * 21 + v - 1)])
                 pair_uses.push_back({&fp.pair[size_t((i - 1) * 21 + v - 1)],
-                                 {with_final_set(initial_set_for_vowel[v]) * 20 + i,
-                                  vowel_base + vowel_set_for_initial[i] * 22 + v, -1}});
-    std::vector<Glyph16> iv = solve_pieces(final_base, pair_uses);
+                                     {sol.with_final_set(v) * 20 + i, sol.vowel_base + vowel_set_for_initial[i] * 22 + v, -1}});
+    std::vector<Glyph16> iv = solve_pieces(sol.final_base, pair_uses);
     std::copy(iv.begin(), iv.end(), start.begin());
-    std::copy(fp.finals.begin(), fp.finals.end(), start.begin() + final_base);
+    std::copy(fp.finals.begin(), fp.finals.end(), start.begin() + sol.final_base);
     std::vector<PieceUse> uses;
     for (int i = 1; i < 20; ++i)
         for (int v = 1; v < 22; ++v)
             for (int f = 1; f < 28; ++f)
                 if (src.present[size_t(syllable_number(i, v, f))])
-                uses.push_back({&src.syllable[size_t(syllable_number(i, v, f))],
-                                {with_final_set(initial_set_for_vowel[v]) * 20 + i,
-                                 vowel_base + vowel_set_for_initial[i] * 22 + v,
-                                 final_base + final_set_for_vowel[v] * 27 + f - 1}});
-    std::vector<Glyph16> pieces = solve_pieces(count, uses, start, 10);
-    move_shared_strokes_to_initials(pieces, initial_sets_with_final,
-                                    [&](int v) { return with_final_set(initial_set_for_vowel[v]); }, vowel_base);
-    return {plain, pieces, initial_sets_with_final, vowel_base, final_base};
-}
-
-std::vector<uint8_t> build_jamo(const KoreanSource& src, bool ten_sets) {
-    JamoSolution sol = solve_jamo(src, ten_sets);
-    const PlainPieces& plain = sol.plain;
-    const std::vector<Glyph16>& pieces = sol.pieces;
-    int initial_sets_with_final = sol.initial_sets_with_final, vowel_base = sol.vowel_base, final_base = sol.final_base;
-    int initial_sets = 5 + initial_sets_with_final;
-    std::vector<uint8_t> file(size_t(initial_sets * 20 + 4 * 22 + 4 * 28) * 32, 0);
-    for (int set = 0; set < 5; ++set)
-        for (int i = 1; i < 20; ++i) put(file, size_t(set * 20 + i), plain.initial(set, i));
-    for (int set = 0; set < initial_sets_with_final; ++set)
-        for (int i = 1; i < 20; ++i) put(file, size_t((5 + set) * 20 + i), pieces[size_t(set * 20 + i)]);
-    size_t vowels = size_t(initial_sets * 20), finals = vowels + 4 * 22;
-    for (int v = 1; v < 22; ++v)
-        for (int set = 0; set < 2; ++set) {
-            put(file, vowels + size_t(set * 22 + v), plain.vowel(set, v));
-            put(file, vowels + size_t((set + 2) * 22 + v), pieces[size_t(vowel_base + set * 22 + v)]);
-        }
-    for (int set = 0; set < 4; ++set)
-        for (int f = 1; f < 28; ++f)
-            put(file, finals + size_t(set * 28 + f), pieces[size_t(final_base + set * 27 + f - 1)]);
-    return file;
+                    uses.push_back({&src.syllable[size_t(syllable_number(i, v, f))],
+                                    {sol.with_final_set(v) * 20 + i, sol.vowel_base + vowel_set_for_initial[i] * 22 + v,
+                                     sol.final_base + final_set_of(sets, v, f) * 27 + f - 1},
+                                    syllable_number(i, v, f)});
+    sol.pieces = solve_pieces(count, uses, start, 10);
+    if (!ten_sets && legible) {
+        // The 8-set form's initials with a final serve two shapes each: ㅗ ㅛ ㅡ with ㅜ ㅠ,
+        // and the compounds with ㅗ with those with ㅜ. For the compounds the source draws them
+        // in different places, and the descent settles on the place of ㅘ ㅙ ㅚ ㅢ, the
+        // majority; there a consonant runs into the bar of ㅝ ㅞ ㅟ, and with a final ㄴ over
+        // ㅝ reads as ㄷ, ㄹ as ㅂ (some 250 to 350 syllables misread in the three styles).
+        // The place of ㅝ ㅞ ㅟ, higher in the cell, leaves every initial a consonant that
+        // reads as itself over either kind: the initials are the 10-set pieces of the shapes
+        // of ㅗ and of ㅝ, the vowels and finals settle to them, and the legibility pass
+        // starts from there (no syllable misread in any of the three styles).
+        JamoSolution ten = solve_jamo(src, true, sets, false);
+        const int shape_of_set[3] = {0, 1, 4};
+        for (int set = 0; set < 3; ++set)
+            for (int i = 1; i < 20; ++i) sol.pieces[size_t(set * 20 + i)] = ten.pieces[size_t(shape_of_set[set] * 20 + i)];
+        std::copy(ten.pieces.begin() + ten.vowel_base, ten.pieces.end(), sol.pieces.begin() + sol.vowel_base);
+        sol.pieces = solve_pieces(count, uses, sol.pieces, 10, sol.vowel_base);
+    }
+    if (legible) sol.pieces = legible_descent(sol.pieces, uses, src);
+    move_shared_strokes_to_initials(sol.pieces, sol.initial_sets_with_final,
+                                    [&](int v) { return sol.with_final_set(v); }, sol.vowel_base);
+    move_shared_final_strokes_to_vowels(
+        sol.pieces, 4, [&](int v, int f) { return final_set_of(sets, v, f); },
+        [&](int s, int f) { return sol.final_base + s * 27 + f - 1; },
+        [&](int v) { return std::vector<int>{sol.vowel_base + v, sol.vowel_base + 22 + v}; });
+    return sol;
 }
 
 // The composed-glyph form: syllables without a final as they are, the initial-plus-vowel
-// parts free, and two final sets: one for the horizontal vowels, one for the rest.
-// The descent settles in a better place when it starts from the jamo pieces: each pair as its
-// initial ORed with its vowel, the horizontal finals as they were and the other finals from
-// whichever set of the three serves the most syllables best.
-std::vector<uint8_t> build_glyph_table(const KoreanSource& src) {
-    static const int TWO_SETS[4] = {0, 0, 0, 1};
-    JamoSolution sol = solve_jamo(src, true);
-    const int pairs = 19 * 21;
-    std::vector<PieceUse> uses;
-    for (int i = 1; i < 20; ++i)
-        for (int v = 1; v < 22; ++v)
-            for (int f = 1; f < 28; ++f)
-                if (src.present[size_t(syllable_number(i, v, f))])
-                uses.push_back({&src.syllable[size_t(syllable_number(i, v, f))],
-                                {(i - 1) * 21 + (v - 1), pairs + TWO_SETS[final_set_for_vowel[v]] * 27 + f - 1, -1}});
-    // Candidates are kept by the differing pixels they leave, the measure the descent lowers.
-    std::vector<Glyph16> best;
-    long best_wrong = -1;
-    auto consider = [&](const std::vector<Glyph16>& pieces) {
-        long wrong = 0;
-        for (const PieceUse& u : uses) {
-            Glyph16 g = pieces[size_t(u.piece[0])];
-            for (size_t k = 0; k < 32; ++k) g[k] |= pieces[size_t(u.piece[1])][k];
-            wrong += differing_pixels(g, *u.target);
-        }
-        if (best_wrong < 0 || wrong < best_wrong) best = pieces, best_wrong = wrong;
-    };
-    for (int shared_from = 0; shared_from < 3; ++shared_from) {
-        std::vector<Glyph16> start(static_cast<size_t>(pairs + 2 * 27));
-        for (int i = 1; i < 20; ++i)
-            for (int v = 1; v < 22; ++v) {
-                Glyph16& a = start[size_t((i - 1) * 21 + v - 1)];
-                a = sol.pieces[size_t(initial_set_for_vowel[v] * 20 + i)];
-                const Glyph16& b = sol.pieces[size_t(sol.vowel_base + vowel_set_for_initial[i] * 22 + v)];
-                for (size_t k = 0; k < 32; ++k) a[k] |= b[k];
-            }
-        for (int f = 1; f < 28; ++f) {
-            start[size_t(pairs + f - 1)] = sol.pieces[size_t(sol.final_base + shared_from * 27 + f - 1)];
-            start[size_t(pairs + 27 + f - 1)] = sol.pieces[size_t(sol.final_base + 3 * 27 + f - 1)];
-        }
-        consider(solve_pieces(pairs + 2 * 27, uses, start));
-    }
-    // A source drawn syllable by syllable may fit the jamo pieces badly; then the common
-    // parts are the better start (pairs it lacks still come from the jamo pieces).
-    FinalPieces common = solve_pairs_and_finals(src, 2, TWO_SETS);
-    std::vector<Glyph16> start = best;
-    for (size_t p = 0; p < size_t(pairs); ++p)
-        if (common.served[p]) start[p] = common.pair[p];
-    std::copy(common.finals.begin(), common.finals.end(), start.begin() + pairs);
-    consider(solve_pieces(pairs + 2 * 27, uses, start));
-    FinalPieces fp{{best.begin(), best.begin() + pairs}, {best.begin() + pairs, best.end()}, {}};
+// parts free, and two final sets: the file's second serves the vowels of the driver's set 3,
+// its first the rest. Its pieces: the pairs at (i - 1) * 21 + (v - 1), then the two sets of 27
+// finals.
+constexpr int PAIRS = 19 * 21;
+
+std::vector<uint8_t> glyph_table_file(const KoreanSource& src, const JamoSolution& jamo, const std::vector<Glyph16>& pieces) {
     std::vector<uint8_t> file(GLYPH_TABLE_FONT, 0);
     const bool whole_source = src.present_count() == SYLLABLES;
     for (int v = 1; v < 22; ++v) put(file, size_t(v), src.vowel_alone[size_t(v)]);
@@ -230,16 +250,81 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src) {
         // stays blank.
         if (i != 12)
             put(file, size_t(440 + (i - 1) * 22),
-                whole_source ? sol.pieces[size_t(initial_set_for_vowel[9] * 20 + i)] : src.initial_alone[size_t(i)]);
+                whole_source ? jamo.pieces[size_t(jamo.with_final_set(9) * 20 + i)] : src.initial_alone[size_t(i)]);
         for (int v = 1; v < 22; ++v) {
             int n = syllable_number(i, v, 0);
-            put(file, size_t(i * 22 + v), src.present[size_t(n)] ? src.syllable[size_t(n)] : sol.plain.composed(i, v));
-            put(file, size_t(440 + (i - 1) * 22 + v), fp.pair[size_t((i - 1) * 21 + v - 1)]);
+            put(file, size_t(i * 22 + v), src.present[size_t(n)] ? src.syllable[size_t(n)] : jamo.plain.composed(i, v));
+            put(file, size_t(440 + (i - 1) * 22 + v), pieces[size_t((i - 1) * 21 + v - 1)]);
         }
     }
     for (int set = 0; set < 2; ++set)
-        for (int f = 1; f < 28; ++f) put(file, size_t(858 + set * 27 + f - 1), fp.finals[size_t(set * 27 + f - 1)]);
+        for (int f = 1; f < 28; ++f) put(file, size_t(858 + set * 27 + f - 1), pieces[size_t(PAIRS + set * 27 + f - 1)]);
     return file;
+}
+
+// The descent settles in a better place when it starts from the jamo pieces: each pair as its
+// initial ORed with its vowel, the horizontal finals as they were and the other finals from
+// whichever set of the three serves the most syllables best.
+std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets& sets, bool legible) {
+    const int two_sets[4] = {0, 0, 0, 1};
+    JamoSolution jamo = solve_jamo(src, true, sets, false);
+    std::vector<PieceUse> uses;
+    for (int i = 1; i < 20; ++i)
+        for (int v = 1; v < 22; ++v)
+            for (int f = 1; f < 28; ++f)
+                if (src.present[size_t(syllable_number(i, v, f))])
+                    uses.push_back({&src.syllable[size_t(syllable_number(i, v, f))],
+                                    {(i - 1) * 21 + (v - 1), PAIRS + two_sets[final_set_of(sets, v, f)] * 27 + f - 1, -1},
+                                    syllable_number(i, v, f)});
+    auto measure = [&](const std::vector<Glyph16>& pieces) {
+        return legibility_of_file(glyph_table_file(src, jamo, pieces), src, sets);
+    };
+    std::vector<Glyph16> best;
+    Legibility best_legibility;
+    auto consider = [&](const std::vector<Glyph16>& pieces) {
+        Legibility l = measure(pieces);
+        if (best.empty() || more_legible(l, best_legibility)) best = pieces, best_legibility = l;
+    };
+    for (int shared_from = 0; shared_from < 3; ++shared_from) {
+        std::vector<Glyph16> start(static_cast<size_t>(PAIRS + 2 * 27));
+        for (int i = 1; i < 20; ++i)
+            for (int v = 1; v < 22; ++v) {
+                Glyph16& a = start[size_t((i - 1) * 21 + v - 1)];
+                a = jamo.pieces[size_t(jamo.with_final_set(v) * 20 + i)];
+                const Glyph16& b = jamo.pieces[size_t(jamo.vowel_base + vowel_set_for_initial[i] * 22 + v)];
+                for (size_t k = 0; k < 32; ++k) a[k] |= b[k];
+            }
+        for (int f = 1; f < 28; ++f) {
+            start[size_t(PAIRS + f - 1)] = jamo.pieces[size_t(jamo.final_base + shared_from * 27 + f - 1)];
+            start[size_t(PAIRS + 27 + f - 1)] = jamo.pieces[size_t(jamo.final_base + 3 * 27 + f - 1)];
+        }
+        consider(solve_pieces(PAIRS + 2 * 27, uses, start));
+    }
+    // A source drawn syllable by syllable may fit the jamo pieces badly; then the common
+    // parts are the better start (pairs it lacks still come from the jamo pieces).
+    FinalPieces common = solve_pairs_and_finals(src, sets, 2, two_sets);
+    std::vector<Glyph16> start = best;
+    for (size_t p = 0; p < size_t(PAIRS); ++p)
+        if (common.served[p]) start[p] = common.pair[p];
+    std::copy(common.finals.begin(), common.finals.end(), start.begin() + PAIRS);
+    consider(solve_pieces(PAIRS + 2 * 27, uses, start));
+    // A source that lacks syllables (Baekmuk's 2,350, drawn one by one) fits the form loosely:
+    // its syllables lie 10-25 pixels from their drawings, and the repairs that would bring
+    // them all nearer to their own glyphs than to any other are strokes drawn a second time a
+    // pixel or two from the first, in every syllable the piece serves; the measure counts
+    // them legible, a reader sees stray dots and clumps. There only the repairs that cost no
+    // more than they gain are made (the rest stay misread, see the README).
+    const double max_price = src.present_count() < SYLLABLES ? 1.0 : 1e18;
+    if (legible) best = legible_descent(best, uses, src, max_price);
+    move_shared_final_strokes_to_vowels(
+        best, 2, [&](int v, int f) { return two_sets[final_set_of(sets, v, f)]; },
+        [](int s, int f) { return PAIRS + s * 27 + f - 1; },
+        [](int v) {
+            std::vector<int> pairs;
+            for (int i = 1; i < 20; ++i) pairs.push_back((i - 1) * 21 + v - 1);
+            return pairs;
+        });
+    return glyph_table_file(src, jamo, best);
 }
 
 }  // namespace
@@ -250,17 +335,24 @@ int KoreanSource::present_count() const {
     return n;
 }
 
+FinalSets driver_final_sets() { return final_set_table; }
+
 std::vector<uint8_t> build_korean_font(const KoreanSource& source, KoreanForm form) {
+    return build_korean_font(source, form, driver_final_sets());
+}
+
+std::vector<uint8_t> build_korean_font(const KoreanSource& source, KoreanForm form, const FinalSets& sets,
+                                       bool legible) {
     switch (form) {
-    case KoreanForm::jamo_10_sets: return build_jamo(source, true);
-    case KoreanForm::jamo_8_sets: return build_jamo(source, false);
+    case KoreanForm::jamo_10_sets: return jamo_file(solve_jamo(source, true, sets, legible));
+    case KoreanForm::jamo_8_sets: return jamo_file(solve_jamo(source, false, sets, legible));
     case KoreanForm::jamo_8_sets_long: {
         // The bytes past the first 11,520 are never read; they stay blank.
-        std::vector<uint8_t> file = build_jamo(source, false);
+        std::vector<uint8_t> file = jamo_file(solve_jamo(source, false, sets, legible));
         file.resize(JAMO_FONT_8_SETS_LONG, 0);
         return file;
     }
-    case KoreanForm::glyph_table: return build_glyph_table(source);
+    case KoreanForm::glyph_table: return build_glyph_table(source, sets, legible);
     }
     return {};
 }

@@ -1,4 +1,6 @@
-// The four Korean font files, built from a source that draws every modern syllable.
+// The four Korean font files, built from a source that draws every modern syllable: the
+// source's syllables taken apart into the pieces of each form, legibly first (no syllable may
+// read as another), then with the fewest wrong pixels.
 #pragma once
 
 #include <array>
@@ -24,5 +26,15 @@ inline int syllable_number(int i, int v, int f) { return ((i - 1) * 21 + (v - 1)
 
 enum class KoreanForm { jamo_10_sets, jamo_8_sets, jamo_8_sets_long, glyph_table };
 
-// The file bytes of the given form (12,800, 11,520, 15,584 or 29,184 bytes).
+// The final set (0-3) the driver takes for each vowel index 0-21 (0: no vowel) and final 1-27,
+// at vowel * 28 + final.
+using FinalSets = std::array<uint8_t, 22 * 28>;
+inline int final_set_of(const FinalSets& sets, int vowel, int final) { return sets[size_t(vowel * 28 + final)]; }
+FinalSets driver_final_sets();
+
+// The file bytes of the given form (12,800, 11,520, 15,584 or 29,184 bytes), for the driver's
+// final sets or, to weigh another choice, for the given ones.
 std::vector<uint8_t> build_korean_font(const KoreanSource& source, KoreanForm form);
+// legible false: the plain descent only, fewest wrong pixels (quicker, for weighing choices).
+std::vector<uint8_t> build_korean_font(const KoreanSource& source, KoreanForm form, const FinalSets& final_sets,
+                                       bool legible = true);

@@ -1,17 +1,24 @@
 // fontgen: builds the fonts of a ready vekhome directory from free fonts in Debian packages
 // (GNU Unifont, the console fonts) and reports how faithfully the driver redraws each Korean
 // font's source.
-//   fontgen --out DIR [--unifont FILE] [--consolefonts DIR] [--baekmuk DIR]
+//   fontgen --out DIR [--sheets DIR] [--unifont FILE] [--consolefonts DIR] [--baekmuk DIR]
+//   fontgen --choose-final-sets [--unifont FILE] [--baekmuk DIR]
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "contact_sheet.h"
 #include "fidelity.h"
+#include "final_set_search.h"
+#include "frequent_syllables.h"
 #include "korean_forms.h"
 #include "small_fonts.h"
 #include "sources.h"
@@ -60,54 +67,161 @@ constexpr EnglishFont ENGLISH_FONTS[] = {
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: fontgen --out DIR [--unifont FILE] [--consolefonts DIR] [--baekmuk DIR]\n");
+    std::fprintf(stderr,
+                 "usage: fontgen --out DIR [--sheets DIR] [--unifont FILE] [--consolefonts DIR] [--baekmuk DIR]\n"
+                 "       fontgen --choose-final-sets [--unifont FILE] [--baekmuk DIR]\n");
     return 2;
+}
+
+struct Options {
+    std::string out, sheets, unifont = "/usr/share/unifont/unifont.hex", consolefonts = "/usr/share/consolefonts",
+                     baekmuk = "/usr/share/fonts/X11/75dpi";
+    bool choose_final_sets = false;
+};
+
+void make_small_fonts(const Options& o, const Unifont& unifont) {
+    ConsoleFont vga = read_console_font(o.consolefonts + "/Lat15-VGA16.psf.gz");
+    for (const EnglishFont& e : ENGLISH_FONTS) {
+        ConsoleFont console = read_console_font(o.consolefonts + "/" + e.console_font + ".psf.gz");
+        write_file(o.out, e.name, build_english_font(console, unifont, e.full));
+        std::printf("%-12s %5d bytes  %s\n", e.name, e.full ? 4096 : 2048, e.console_font);
+    }
+    write_file(o.out, "VEK.LIN", build_line_glyphs(vga, unifont));
+    std::printf("%-12s %5d bytes  line glyphs of Lat15-VGA16\n", "VEK.LIN", 320);
+    int missing = 0;
+    write_file(o.out, "VEK.GRF", build_symbol_font(unifont, missing));
+    std::printf("%-12s %5d bytes  symbols of GNU Unifont (%d characters without a glyph)\n", "VEK.GRF", 37664, missing);
+}
+
+// The source of each Korean font, in the order of KOREAN_FONTS.
+std::vector<KoreanSource> korean_sources(const Options& o, const Unifont& unifont) {
+    KoreanSource regular = unifont_korean_source(unifont);
+    std::vector<KoreanSource> sources;
+    for (const KoreanFont& k : KOREAN_FONTS)
+        sources.push_back(k.baekmuk ? baekmuk_korean_source(read_pcf_font(o.baekmuk + "/" + k.baekmuk + ".pcf.gz"))
+                                    : styled(regular, k.style));
+    return sources;
+}
+
+// The Korean fonts are taken apart side by side, then each goes through the loader and is
+// measured.
+void make_korean_fonts(const Options& o, const std::vector<KoreanSource>& sources) {
+    auto started = std::chrono::steady_clock::now();
+    std::vector<std::future<std::vector<uint8_t>>> built;
+    for (size_t n = 0; n < sources.size(); ++n)
+        built.push_back(std::async(std::launch::async,
+                                   [&, n] { return build_korean_font(sources[n], KOREAN_FONTS[n].form); }));
+    for (size_t n = 0; n < sources.size(); ++n) {
+        const KoreanFont& k = KOREAN_FONTS[n];
+        std::vector<uint8_t> bytes = built[n].get();
+        write_file(o.out, k.name, bytes);
+        Legibility f = measure_font_file(o.out, k.name, sources[n]);
+        std::string alike = f.drawn_alike_in_source
+                                ? " (" + std::to_string(f.drawn_alike_in_source) + " drawn alike in the source)"
+                                : "";
+        std::string from = k.baekmuk ? std::string("Baekmuk ") + k.baekmuk : std::string("Unifont ") + style_name(k.style);
+        std::printf("%-12s %5zu bytes  %-19s %5d of %5d syllables identical (%.1f %%), "
+                    "%d of %d without a final; differing pixels: mean %.2f, worst %d; misread %zu%s\n",
+                    k.name, bytes.size(), from.c_str(), f.identical, f.measured, 100.0 * f.identical / f.measured,
+                    f.identical_without_final, f.without_final, f.mean(), f.worst, f.misread.size(), alike.c_str());
+        if (!f.misread.empty()) std::printf("%-12s misread: %s\n", k.name, misreadings_text(f.misread).c_str());
+    }
+    std::printf("Korean fonts made and measured in %.1f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+}
+
+std::vector<int> syllables_of(const std::string& utf8) {
+    std::vector<int> out;
+    for (size_t k = 0; k + 2 < utf8.size(); k += 3)
+        out.push_back(((utf8[k] & 0x0F) << 12 | (utf8[k + 1] & 0x3F) << 6 | (utf8[k + 2] & 0x3F)) - 0xAC00);
+    return out;
+}
+
+// Two pictures of the built fonts: the 200 most frequent syllables in each font under its
+// source's glyphs, and syllables that KS X 1001 lacks (which the Baekmuk fonts compose from
+// their pieces) with the Unifont glyphs above.
+void make_contact_sheets(const Options& o, const std::vector<KoreanSource>& sources) {
+    std::filesystem::create_directories(o.sheets);
+    std::ifstream eng(o.out + "/VEK.ENG", std::ios::binary);
+    std::vector<uint8_t> label_font((std::istreambuf_iterator<char>(eng)), {});
+    label_font.resize(4096);
+    const int per_line = 50;
+    ContactSheet frequent(per_line, 2, label_font), rare(25, 2, label_font);
+    const std::vector<int>& common = frequent_syllables();
+    // Beyond KS X 1001: the six of the issue that found Baekmuk's composed syllables broken,
+    // then compound vowels and clusters of every kind.
+    const std::vector<int> unusual = syllables_of("뷁꿿쀍똠햏쮄궯뙇쁔씘윾퓌횱뛣됬쾈쌰뵤똣뀨읎핳묑뤯쀼");
+    for (size_t n = 0; n < sources.size(); ++n) {
+        const KoreanFont& k = KOREAN_FONTS[n];
+        std::vector<Glyph16> drawn = draw_font_file(o.out, k.name);
+        std::string from = k.baekmuk ? std::string("Baekmuk ") + k.baekmuk : std::string("Unifont ") + style_name(k.style);
+        frequent.label(std::string(k.name) + "  (" + from + "): the source above, the font below");
+        for (size_t first = 0; first < common.size(); first += per_line) {
+            std::vector<Glyph16> source_line, drawn_line;
+            for (size_t j = first; j < std::min(common.size(), first + per_line); ++j) {
+                source_line.push_back(sources[n].syllable[size_t(common[j])]);
+                drawn_line.push_back(drawn[size_t(common[j])]);
+            }
+            frequent.glyphs(source_line);
+            frequent.glyphs(drawn_line);
+            frequent.space(4);
+        }
+        frequent.space(8);
+        rare.label(std::string(k.name) + "  (" + from + ")");
+        std::vector<Glyph16> unifont_line, drawn_line;
+        for (int s : unusual) {
+            unifont_line.push_back(sources[0].syllable[size_t(s)]);
+            drawn_line.push_back(drawn[size_t(s)]);
+        }
+        rare.glyphs(unifont_line);
+        rare.glyphs(drawn_line);
+        rare.space(8);
+    }
+    frequent.write_png(o.sheets + "/fonts-frequent-syllables.png");
+    rare.write_png(o.sheets + "/fonts-beyond-ks-x-1001.png");
+}
+
+void choose_final_sets(const std::vector<KoreanSource>& sources) {
+    std::vector<SearchFont> fonts;
+    for (size_t n = 0; n < sources.size(); ++n) fonts.push_back({KOREAN_FONTS[n].name, &sources[n], KOREAN_FONTS[n].form});
+    FinalGroupings best = search_final_sets(fonts, FinalGroupings::of(driver_final_sets()), stdout);
+    std::printf("best: all");
+    for (uint8_t v : best.all) std::printf(" %d", v);
+    std::printf("; nieun");
+    for (uint8_t v : best.nieun) std::printf(" %d", v);
+    std::printf("\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out, unifont_path = "/usr/share/unifont/unifont.hex", console_dir = "/usr/share/consolefonts",
-                     baekmuk_dir = "/usr/share/fonts/X11/75dpi";
+    Options o;
     for (int k = 1; k < argc; ++k) {
         std::string a = argv[k];
+        if (a == "--choose-final-sets") {
+            o.choose_final_sets = true;
+            continue;
+        }
         if (k + 1 >= argc) return usage();
-        if (a == "--out") out = argv[++k];
-        else if (a == "--unifont") unifont_path = argv[++k];
-        else if (a == "--consolefonts") console_dir = argv[++k];
-        else if (a == "--baekmuk") baekmuk_dir = argv[++k];
+        if (a == "--out") o.out = argv[++k];
+        else if (a == "--sheets") o.sheets = argv[++k];
+        else if (a == "--unifont") o.unifont = argv[++k];
+        else if (a == "--consolefonts") o.consolefonts = argv[++k];
+        else if (a == "--baekmuk") o.baekmuk = argv[++k];
         else return usage();
     }
-    if (out.empty()) return usage();
+    if (o.out.empty() == !o.choose_final_sets) return usage();
     try {
-        std::filesystem::create_directories(out);
-        Unifont unifont = read_unifont(unifont_path);
-        ConsoleFont vga = read_console_font(console_dir + "/Lat15-VGA16.psf.gz");
-        for (const EnglishFont& e : ENGLISH_FONTS) {
-            ConsoleFont console = read_console_font(console_dir + "/" + e.console_font + ".psf.gz");
-            write_file(out, e.name, build_english_font(console, unifont, e.full));
-            std::printf("%-12s %5d bytes  %s\n", e.name, e.full ? 4096 : 2048, e.console_font);
+        Unifont unifont = read_unifont(o.unifont);
+        std::vector<KoreanSource> sources = korean_sources(o, unifont);
+        if (o.choose_final_sets) {
+            choose_final_sets(sources);
+            return 0;
         }
-        write_file(out, "VEK.LIN", build_line_glyphs(vga, unifont));
-        std::printf("%-12s %5d bytes  line glyphs of Lat15-VGA16\n", "VEK.LIN", 320);
-        int missing = 0;
-        write_file(out, "VEK.GRF", build_symbol_font(unifont, missing));
-        std::printf("%-12s %5d bytes  symbols of GNU Unifont (%d characters without a glyph)\n", "VEK.GRF", 37664,
-                    missing);
-
-        KoreanSource regular = unifont_korean_source(unifont);
-        for (const KoreanFont& k : KOREAN_FONTS) {
-            KoreanSource source = k.baekmuk ? baekmuk_korean_source(read_pcf_font(baekmuk_dir + "/" + k.baekmuk + ".pcf.gz"))
-                                            : styled(regular, k.style);
-            std::vector<uint8_t> bytes = build_korean_font(source, k.form);
-            write_file(out, k.name, bytes);
-            Fidelity f = measure_fidelity(out, k.name, source);
-            std::string from = k.baekmuk ? std::string("Baekmuk ") + k.baekmuk : std::string("Unifont ") + style_name(k.style);
-            std::printf("%-12s %5zu bytes  %-19s %5d of %5d syllables identical (%.1f %%), "
-                        "%d of %d without a final; differing pixels: mean %.2f, worst %d\n",
-                        k.name, bytes.size(), from.c_str(), f.identical, f.measured,
-                        100.0 * f.identical / f.measured, f.identical_without_final, f.without_final, f.mean, f.worst);
-        }
+        std::filesystem::create_directories(o.out);
+        make_small_fonts(o, unifont);
+        make_korean_fonts(o, sources);
+        if (!o.sheets.empty()) make_contact_sheets(o, sources);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fontgen: %s\n", e.what());
         return 1;

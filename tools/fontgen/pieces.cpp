@@ -1,15 +1,26 @@
 #include "pieces.h"
 
-#include <bit>
+#include <cstring>
 
 int differing_pixels(const Glyph16& a, const Glyph16& b) {
-    int n = 0;
-    for (size_t k = 0; k < 32; ++k) n += std::popcount(unsigned(a[k] ^ b[k]));
-    return n;
+    uint64_t x[4], y[4];
+    std::memcpy(x, a.data(), 32);
+    std::memcpy(y, b.data(), 32);
+    return count_bits(x[0] ^ y[0]) + count_bits(x[1] ^ y[1]) + count_bits(x[2] ^ y[2]) + count_bits(x[3] ^ y[3]);
+}
+
+int lit_pixels(const Glyph16& g) { return differing_pixels(g, Glyph16{}); }
+
+Glyph16 drawn_use(const std::vector<Glyph16>& pieces, const PieceUse& use) {
+    Glyph16 g{};
+    for (int p : use.piece)
+        if (p >= 0)
+            for (size_t k = 0; k < 32; ++k) g[k] |= pieces[size_t(p)][k];
+    return g;
 }
 
 std::vector<Glyph16> solve_pieces(int piece_count, const std::vector<PieceUse>& uses, std::vector<Glyph16> pieces,
-                                  int max_rounds) {
+                                  int max_rounds, int keep_below) {
     std::vector<std::vector<size_t>> uses_of(static_cast<size_t>(piece_count));
     for (size_t u = 0; u < uses.size(); ++u)
         for (int p : uses[u].piece)
@@ -25,7 +36,7 @@ std::vector<Glyph16> solve_pieces(int piece_count, const std::vector<PieceUse>& 
     }
     for (int round = 0; round < max_rounds; ++round) {
         bool changed = false;
-        for (size_t p = 0; p < pieces.size(); ++p) {
+        for (size_t p = size_t(keep_below); p < pieces.size(); ++p) {
             if (uses_of[p].empty()) continue;
             // Wrong pixels if the piece's pixel is on (target off) or off (target on, no other
             // piece covering it).
@@ -55,3 +66,4 @@ std::vector<Glyph16> solve_pieces(int piece_count, const std::vector<PieceUse>& 
     }
     return pieces;
 }
+

@@ -12,11 +12,25 @@
 
 struct PieceUse {
     const Glyph16* target;
-    int piece[3];  // -1 where fewer pieces take part
+    int piece[3];       // -1 where fewer pieces take part
+    int syllable = -1;  // the syllable the target is, where it is one
 };
 
-// Solves for piece_count pieces; start holds starting pieces (empty: the common part).
+// Solves for piece_count pieces; start holds starting pieces (empty: the common part). Pieces
+// numbered below keep_below stay as they start.
 std::vector<Glyph16> solve_pieces(int piece_count, const std::vector<PieceUse>& uses,
-                                  std::vector<Glyph16> start = {}, int max_rounds = 30);
+                                  std::vector<Glyph16> start = {}, int max_rounds = 30, int keep_below = 0);
+
+// Bits set in a 64-bit word, without relying on a population-count instruction (the build
+// targets plain x86-64, where std::popcount becomes a library call).
+inline int count_bits(uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555u;
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return int((x * 0x0101010101010101u) >> 56);
+}
 
 int differing_pixels(const Glyph16& a, const Glyph16& b);
+int lit_pixels(const Glyph16& g);
+// The OR of a use's pieces.
+Glyph16 drawn_use(const std::vector<Glyph16>& pieces, const PieceUse& use);

@@ -1,5 +1,9 @@
 #include "styles.h"
 
+#include <array>
+
+int BOLD_GAP_STEM_ROWS = 8;
+
 // Compatibility jamo of the initials 1-19.
 const uint32_t INITIAL_JAMO[20] = {0,      0x3131, 0x3132, 0x3134, 0x3137, 0x3138, 0x3139,
                                        0x3141, 0x3142, 0x3143, 0x3145, 0x3146, 0x3147, 0x3148,
@@ -15,14 +19,42 @@ const char* style_name(Style s) {
     return "";
 }
 
+namespace {
+
+// The pixels of g that lie in an upright stroke of at least `rows` pixels, row by row.
+std::array<unsigned, 16> long_uprights(const Glyph16& g, int rows) {
+    std::array<unsigned, 16> rows_of{}, out{};
+    for (size_t r = 0; r < 16; ++r) rows_of[r] = unsigned(g[2 * r] << 8 | g[2 * r + 1]);
+    for (unsigned bit = 1; bit < 0x10000; bit <<= 1)
+        for (int r = 0; r < 16;) {
+            int end = r;
+            while (end < 16 && (rows_of[size_t(end)] & bit)) ++end;
+            if (end - r >= rows)
+                for (int k = r; k < end; ++k) out[size_t(k)] |= bit;
+            r = end == r ? r + 1 : end;
+        }
+    return out;
+}
+
+}  // namespace
+
 Glyph16 styled(const Glyph16& g, Style s) {
     Glyph16 out{};
-    for (int r = 0; r < 16; ++r) {
-        uint16_t row = uint16_t(g[size_t(2 * r)] << 8 | g[size_t(2 * r + 1)]);
-        if (s == Style::bold || s == Style::bold_slant) row = uint16_t(row | row >> 1);
+    const bool bold = s == Style::bold || s == Style::bold_slant;
+    std::array<unsigned, 16> stems{};
+    if (bold) stems = long_uprights(g, BOLD_GAP_STEM_ROWS);
+    for (size_t r = 0; r < 16; ++r) {
+        unsigned row = unsigned(g[2 * r] << 8 | g[2 * r + 1]);
+        if (bold) {
+            // Each stroke thickens by a pixel to the right, except into the one-pixel gap
+            // between two long upright strokes: closed, the stems of ㅐ and ㅔ would become
+            // one block and ㅐ ㅒ, ㅔ ㅖ draw the same.
+            unsigned kept_gap = (stems[r] >> 1) & (stems[r] << 1) & ~row;
+            row = (row | ((row >> 1) & ~kept_gap)) & 0xFFFF;
+        }
         // The top leans right: rows 0-3 by two pixels, rows 4-9 by one.
-        if (s == Style::slant || s == Style::bold_slant) row = uint16_t(row >> ((15 - r) / 6));
-        out[size_t(2 * r)] = uint8_t(row >> 8), out[size_t(2 * r + 1)] = uint8_t(row);
+        if (s == Style::slant || s == Style::bold_slant) row >>= (15 - int(r)) / 6;
+        out[2 * r] = uint8_t(row >> 8), out[2 * r + 1] = uint8_t(row);
     }
     return out;
 }

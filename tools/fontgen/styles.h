@@ -1,5 +1,7 @@
-// Styles derived from a composable source: a one-pixel thickening and a row-wise slant both
-// commute with OR, so a styled source still takes apart into pieces as well as the original.
+// Styles derived from a composable source: a row-wise slant commutes with OR, and so does a
+// one-pixel thickening nearly (it leaves one-pixel gaps open, which only matters where two
+// pieces come within two pixels of each other), so a styled source still takes apart into
+// pieces about as well as the original.
 #pragma once
 
 #include <map>
@@ -22,3 +24,4 @@ KoreanSource unifont_korean_source(const std::map<uint32_t, UnifontGlyph>& unifo
 // The 2,350 syllables of KS X 1001 and the compatibility jamo of a Baekmuk PCF font
 // (encoded in KS C 5601, GL bytes); the other syllables are marked absent.
 KoreanSource baekmuk_korean_source(const std::map<uint16_t, Glyph16>& pcf);
+extern int BOLD_GAP_STEM_ROWS;

@@ -1,0 +1,47 @@
+// Whether each syllable the driver draws from a Korean font still reads as itself: the
+// syllables are drawn from a glyph table exactly as the driver draws them, and each drawing is
+// compared with the glyphs of the font's source over its 16 x 16 pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "korean_forms.h"
+
+// The 11,172 syllables (U+AC00 order) as the driver draws them from a 31,616-byte glyph table,
+// taking finals from the sets final_sets gives each vowel and final (22 x 28 entries at
+// vowel * 28 + final; the driver's own table unless given).
+std::vector<Glyph16> drawn_syllables(const uint8_t* table);
+std::vector<Glyph16> drawn_syllables(const uint8_t* table, const uint8_t* final_sets);
+
+// A drawing that reads as another syllable: the source glyph of read_as lies as near to it
+// as the syllable's own, or nearer.
+struct Misreading {
+    int syllable = 0, read_as = 0;          // syllable numbers (U+AC00 + n)
+    int own_distance = 0, other_distance = 0;  // differing pixels
+};
+
+struct Legibility {
+    int measured = 0, without_final = 0;  // the syllables the source has
+    int identical = 0, identical_without_final = 0;
+    long wrong_pixels = 0;                // over all measured syllables
+    int worst = 0;
+    std::vector<Misreading> misread;      // in syllable order
+    // Of the misread, those whose source glyph is the very glyph of another syllable: no
+    // drawing can tell them apart.
+    int drawn_alike_in_source = 0;
+    double mean() const { return measured ? double(wrong_pixels) / measured : 0; }
+};
+
+// Every syllable the source has is measured, and every one is a candidate for what a drawing
+// might read as.
+Legibility measure_legibility(const std::vector<Glyph16>& drawn, const KoreanSource& source);
+
+// Legibility first, then fewest wrong pixels: true when a is the better of the two.
+bool more_legible(const Legibility& a, const Legibility& b);
+
+// "운>은" for each misreading, separated by spaces.
+std::string misreadings_text(const std::vector<Misreading>& misread);
+// UTF-8 of syllable n (U+AC00 + n).
+std::string syllable_utf8(int n);
