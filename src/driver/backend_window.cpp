@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -200,6 +201,9 @@ public:
     void open(Framebuffer& fb) override {
         SystemLibraryAllocations ignored;
         fb_ = &fb;
+        // A display server that goes away would end the program with SIGPIPE on the next
+        // write to its connection; the loss is answered instead (answer_losses).
+        previous_sigpipe_ = std::signal(SIGPIPE, SIG_IGN);
         int scale = settings_.scale ? settings_.scale : 1;
         if (!create_window(SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, fb.width() * scale, fb.height() * scale)) {
             std::fprintf(stderr, "vekvideo: cannot open a window: %s\n", SDL_GetError());
@@ -223,6 +227,7 @@ public:
         destroy_window();
         if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         video_ = false;
+        if (fb_ && previous_sigpipe_ != SIG_ERR) std::signal(SIGPIPE, previous_sigpipe_);
         fb_ = nullptr;
     }
 
@@ -414,8 +419,8 @@ private:
                 SDL_Rect screen;
                 if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) != 0) return;
                 SDL_SetWindowBordered(window_, SDL_FALSE);
-                SDL_SetWindowPosition(window_, screen.x, screen.y);
                 SDL_SetWindowSize(window_, screen.w, screen.h);
+                place_contents(screen.x, screen.y);
             }
             full_screen_ = true;
         } else {
@@ -425,10 +430,20 @@ private:
                 SDL_SetWindowBordered(window_, SDL_TRUE);
             }
             SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
-            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+            place_contents(windowed_.x, windowed_.y);
             full_screen_ = false;
         }
         whole_ = true;
+    }
+
+    // Puts the window's contents (not its frame) at x, y of the screen. A window manager that
+    // knows nothing of frame sizes (twm) takes a position asked for as that of its frame, so
+    // the position reached is looked at and asked for once more, corrected.
+    void place_contents(int x, int y) {
+        SDL_SetWindowPosition(window_, x, y);
+        int got_x = x, got_y = y;
+        SDL_GetWindowPosition(window_, &got_x, &got_y);
+        if (got_x != x || got_y != y) SDL_SetWindowPosition(window_, x - (got_x - x), y - (got_y - y));
     }
 
     // Whether a window manager runs that says it can show a window full screen.
@@ -478,6 +493,7 @@ private:
     std::unique_ptr<WindowPresenter> presenter_;
     uint64_t shown_generation_ = ~0ull;
     uint64_t keys_waiting_since_ms_ = 0;
+    void (*previous_sigpipe_)(int) = SIG_ERR;
     bool whole_ = true;
     bool video_ = false;
     bool full_screen_ = false;
