@@ -36,12 +36,20 @@ void for_cells(DrawContext& c, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y
     c.fb.touch(k.x1, k.y1, k.x2, k.y2);
 }
 
+// Draws a cell; only a cell that looks different afterwards counts as changed, so that text
+// drawn again as it was (the information rows on every key) costs a back end nothing.
 void put_cell(DrawContext& c, int col, int row, const uint8_t rows[16]) {
     if (!c.fb.contains(col, row)) return;
     const uint8_t mask = c.inverse ? 0xFF : 0x00;
     const size_t stride = c.fb.columns();
     uint8_t* out = &c.fb.cell_byte(col, row, 0);
-    for (int r = 0; r < 16; ++r, out += stride) *out = rows[r] ^ mask;
+    uint8_t differ = 0;
+    for (int r = 0; r < 16; ++r, out += stride) {
+        uint8_t v = rows[r] ^ mask;
+        differ |= uint8_t(*out ^ v);
+        *out = v;
+    }
+    if (differ) c.fb.touch(col, row, col, row);
 }
 
 }  // namespace
@@ -63,7 +71,6 @@ void op_put_char(DrawContext& c, uint16_t col, uint16_t row, uint16_t code) {
     uint8_t rows[16];
     single_byte_glyph(c.fonts, uint8_t(code), rows);
     put_cell(c, col, row, rows);
-    c.fb.touch(col, row, col, row);
 }
 
 void op_put_hangul(DrawContext& c, uint16_t col, uint16_t row, uint16_t code) {
@@ -75,7 +82,6 @@ void op_put_hangul(DrawContext& c, uint16_t col, uint16_t row, uint16_t code) {
     }
     put_cell(c, col, row, left);
     put_cell(c, col + 1, row, right);
-    c.fb.touch(col, row, col + 1, row);
 }
 
 void op_flip_english_cursor(DrawContext& c, uint16_t col, uint16_t row) {
