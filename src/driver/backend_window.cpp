@@ -42,6 +42,7 @@ constexpr int EXIT_LEFT = 10;
 
 struct WindowGlobals {
     std::function<void(uint64_t)> present_hook;
+    bool renderer_only = false;
     unsigned long x11_id = 0;
     std::string failure;
 };
@@ -143,6 +144,7 @@ void watch(Display* d, Window w) {
 void window_set_present_hook(std::function<void(uint64_t)> hook) { globals().present_hook = std::move(hook); }
 unsigned long window_x11_id() { return globals().x11_id; }
 const std::string& window_backend_failure() { return globals().failure; }
+void window_use_renderer(bool on) { globals().renderer_only = on; }
 
 class WindowBackend final : public DriverBackend, public BiosInputSource, public SpeakerSink {
 public:
@@ -273,7 +275,7 @@ private:
         if (!window_) return false;
         // The presenter is made before the window is shown: a renderer may replace the
         // window, and nobody should find the one it replaces.
-        presenter_ = make_window_presenter(window_, settings_, *fb_);
+        presenter_ = make_window_presenter(window_, settings_, *fb_, globals().renderer_only);
         if (!presenter_) {
             SDL_DestroyWindow(window_);
             window_ = nullptr;

@@ -12,3 +12,6 @@ unsigned long window_x11_id();
 // Why make_window_backend gave no back end, in a few words for the user ("no display server
 // answered at DISPLAY=:9"); empty after a success.
 const std::string& window_backend_failure();
+// For tests: show the next windows through an SDL renderer, as where the system gives a window
+// no surface of its own (Wayland), instead of the window's surface.
+void window_use_renderer(bool on);

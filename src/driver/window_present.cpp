@@ -206,8 +206,8 @@ private:
 }  // namespace
 
 std::unique_ptr<WindowPresenter> make_window_presenter(SDL_Window* window, const drvimg::Settings& settings,
-                                                       const Framebuffer& fb) {
-    if (SDL_GetWindowSurface(window)) return std::make_unique<SurfacePresenter>(window, settings);
+                                                       const Framebuffer& fb, bool renderer_only) {
+    if (!renderer_only && SDL_GetWindowSurface(window)) return std::make_unique<SurfacePresenter>(window, settings);
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer) return nullptr;
     SDL_Texture* texture =

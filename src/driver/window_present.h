@@ -26,5 +26,6 @@ public:
 
 // nullptr, with SDL's error set, when the window can be shown neither way; fb gives the
 // picture's size.
+// renderer_only skips the window's surface.
 std::unique_ptr<WindowPresenter> make_window_presenter(SDL_Window* window, const drvimg::Settings& settings,
-                                                       const Framebuffer& fb);
+                                                       const Framebuffer& fb, bool renderer_only = false);

@@ -107,6 +107,39 @@ TEST_F(Present, QueuedKeysAndTheirTonesShowOnlyTheLastFrame) {
     EXPECT_EQ(settle(window_, *fb_, &w, &h), 0u);
 }
 
+// Where the system gives the window no surface of its own (Wayland), an SDL renderer shows
+// the same picture, changed cells and all, at the same scale and place.
+class RendererPresent : public WindowTest {
+protected:
+    void SetUp() override {
+        window_use_renderer(true);
+        WindowTest::SetUp();
+    }
+    void TearDown() override {
+        WindowTest::TearDown();
+        window_use_renderer(false);
+    }
+};
+
+TEST_F(RendererPresent, ShowsThePictureChangesAndScaling) {
+    draw_pattern(*fb_, 11);
+    bios_key_peek(nullptr);
+    int w = 0, h = 0;
+    EXPECT_EQ(settle(window_, *fb_, &w, &h), 0u);
+    for (int r = 0; r < 16; ++r) fb_->cell_byte(7, 9, r) ^= 0xFF;
+    fb_->touch(7, 9, 7, 9);
+    bios_key_peek(nullptr);
+    EXPECT_EQ(settle(window_, *fb_, &w, &h), 0u) << "one changed cell";
+    x_session().resize(window_, 640 * 2 + 40, 400 * 2 + 20);
+    size_t wrong = 1;
+    for (int tries = 0; tries < 20 && wrong; ++tries) {
+        read_keys(0, 100);
+        std::vector<uint32_t> got = x_session().capture(window_, &w, &h);
+        wrong = (w == 1320 && h == 820) ? wrong_pixels(got, w, h, *fb_, 2, 20, 10) : 1;
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST_F(Present, ResizedWindowKeepsWholeNumberScalingCentred) {
     draw_pattern(*fb_, 3);
     struct Case {

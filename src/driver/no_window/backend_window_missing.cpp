@@ -9,3 +9,4 @@ const std::string& window_backend_failure() {
     static const std::string text = "this build has no window back end (SDL2 was not found)";
     return text;
 }
+void window_use_renderer(bool) {}
