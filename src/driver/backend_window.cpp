@@ -157,7 +157,8 @@ public:
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_SetHint(SDL_HINT_IME_SHOW_UI, "0");
         // The window's own surface (X11: shared memory), not a GL texture: a 640 x 400 1-bit
-        // picture needs no GL, which would take a tenth of a second to start and 90 MB.
+        // picture needs no GL, which takes longer to start than all the rest of the program
+        // and most of its memory.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
         // Only the display systems the environment names are tried, so that a missing one is
@@ -186,8 +187,8 @@ public:
             started = SDL_InitSubSystem(SDL_INIT_VIDEO);
         }
         if (started != 0) {
-            globals().failure = where.empty() ? std::string(SDL_GetError())
-                                              : "no display server answered at " + where;
+            globals().failure = set("SDL_VIDEODRIVER") ? std::string(SDL_GetError())
+                                                       : "no display server answered at " + where;
             return false;
         }
         video_ = true;
@@ -259,6 +260,7 @@ public:
                 if (answer_losses() || typed) return;
                 present_if_changed();  // a resized or uncovered window
             }
+            if (answer_losses()) return;
             // A tick count of a test's own (0 ms) does not advance by waiting.
             if (bios_ticks() != start || ms == 0) return;
         }
