@@ -124,18 +124,26 @@ Window FrameWatch::wait_for_window(int timeout_ms) {
     created_.clear();
     damage_.clear();
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    // A program may map a window and replace it at once (SDL's GL renderer makes its own):
+    // the newest mapped one counts, once no newer one has come for a while.
+    Window found = 0;
+    auto found_at = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < end) {
         XEvent e;
         if (next_event(&e, 5)) handle(e);
-        for (Window w : created_) {
+        for (auto w = created_.rbegin(); w != created_.rend(); ++w) {
             char* name = nullptr;
             XWindowAttributes a;
-            bool ours = XFetchName(d_, w, &name) && name && std::strcmp(name, "vekfont") == 0;
+            bool ours = XFetchName(d_, *w, &name) && name && std::strcmp(name, "vekfont") == 0;
             if (name) XFree(name);
-            if (ours && XGetWindowAttributes(d_, w, &a) && a.map_state == IsViewable) return w;
+            if (ours && XGetWindowAttributes(d_, *w, &a) && a.map_state == IsViewable) {
+                if (*w != found) found = *w, found_at = std::chrono::steady_clock::now();
+                break;
+            }
         }
+        if (found && std::chrono::steady_clock::now() - found_at > std::chrono::milliseconds(500)) return found;
     }
-    return 0;
+    return found;
 }
 
 void FrameWatch::collect(int timeout_ms) {
