@@ -13,7 +13,7 @@
 // An Xvfb of the benchmark's own; its name (":N") goes to DISPLAY.
 class XServer {
 public:
-    explicit XServer(const std::string& screen = "1600x1200x24");
+    explicit XServer(const std::string& screen = "2600x1700x24");
     ~XServer();
     const std::string& name() const { return name_; }
 
