@@ -63,10 +63,12 @@ struct CachedEntry {
 constexpr size_t ENTRY_CACHE = 32;
 
 bool stub_matches(const uint8_t* stub, const CachedEntry& e) {
-    uint64_t words[4];
-    std::memcpy(words, stub, sizeof words);
     uint64_t differ = 0;
-    for (int i = 0; i < 4; ++i) differ |= (words[i] ^ e.want[i]) & e.mask[i];
+    for (int i = 0; i < 4; ++i) {
+        uint64_t word;
+        std::memcpy(&word, stub + 8 * i, sizeof word);
+        differ |= (word ^ e.want[i]) & e.mask[i];
+    }
     return differ == 0;
 }
 
@@ -126,11 +128,17 @@ FontBuffers fonts_of(const DriverState& s) {
                        far_read_ptr(image_field(s.segment, drvimg::SYMBOL_FONT_PTR))};
 }
 
-// Only the drawing operations read the fonts and the attribute word.
+// Only the glyph operations read font pointers, each only those it draws from.
 DrawContext context(DriverState& s, Op op) {
-    bool draws_glyphs = op == Op::put_char || op == Op::put_hangul;
+    FontBuffers fonts;
+    if (op == Op::put_char) {
+        fonts.english_font = far_read_ptr(image_field(s.segment, drvimg::ENGLISH_FONT_PTR));
+    } else if (op == Op::put_hangul) {
+        fonts.hangul_table = far_read_ptr(image_field(s.segment, drvimg::HANGUL_TABLE_PTR));
+        fonts.symbol_font = far_read_ptr(image_field(s.segment, drvimg::SYMBOL_FONT_PTR));
+    }
     bool inverse = far_read16(image_field(s.segment, drvimg::ATTRIBUTE)) & 1;
-    return DrawContext{*s.fb, draws_glyphs ? fonts_of(s) : FontBuffers{}, inverse};
+    return DrawContext{*s.fb, fonts, inverse};
 }
 
 // The operation of the stub at entry, none when entry points at no stub of ours.
