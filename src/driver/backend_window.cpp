@@ -124,13 +124,18 @@ int on_io_error(Display*) { return 0; }
 // Returning keeps the program alive; Xlib marks the connection broken.
 void on_io_exit(Display*, void*) { display_lost = true; }
 
-void watch(Display* d, Window w) {
+// Installed before SDL opens its connection: SDL puts back the handler it found there when
+// it closes the connection, and errors still on their way then (requests about a window just
+// destroyed) must meet this one, not Xlib's, which would end the program halfway through.
+void install() {
     static bool installed = false;
-    if (!installed) {
-        installed = true;
-        previous = XSetErrorHandler(on_error);
-        XSetIOErrorHandler(on_io_error);
-    }
+    if (installed) return;
+    installed = true;
+    previous = XSetErrorHandler(on_error);
+    XSetIOErrorHandler(on_io_error);
+}
+
+void watch(Display* d, Window w) {
     XSetIOErrorExitHandler(d, on_io_exit, nullptr);
     ours.push_back(w);
     window_lost = false;
@@ -177,6 +182,9 @@ public:
         // A font manager keeps no screen awake, and talks to no session bus for it.
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         int started;
+#if defined(SDL_VIDEO_DRIVER_X11)
+        x11_watch::install();
+#endif
         {
             // Starting SDL's video costs what the window never uses: without a session bus,
             // D-Bus would start a program to look for one (for an input method), and the input
@@ -204,6 +212,7 @@ public:
     void open(Framebuffer& fb) override {
         SystemLibraryAllocations ignored;
         fb_ = &fb;
+        closing_ = false;
         // A display server that goes away would end the program with SIGPIPE on the next
         // write to its connection; the loss is answered instead (answer_losses).
         previous_sigpipe_ = std::signal(SIGPIPE, SIG_IGN);
@@ -223,13 +232,18 @@ public:
     }
 
     void close() override {
+        // Once only, also when something ends the program from inside the close.
+        if (closing_) return;
+        closing_ = true;
         SystemLibraryAllocations ignored;
         if (bios_input_source() == this) bios_set_input_source(nullptr);
         speaker_set_sink(nullptr);
         speaker_.shut();
         destroy_window();
-        if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        video_ = false;
+        if (video_) {
+            video_ = false;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
         if (fb_ && previous_sigpipe_ != SIG_ERR) std::signal(SIGPIPE, previous_sigpipe_);
         fb_ = nullptr;
     }
@@ -500,6 +514,7 @@ private:
     void (*previous_sigpipe_)(int) = SIG_ERR;
     bool whole_ = true;
     bool video_ = false;
+    bool closing_ = false;
     bool full_screen_ = false;
     bool by_manager_ = false;
     SDL_Rect windowed_{};

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +109,9 @@ int ChildProcess::wait(int timeout_ms) {
         pid_t r = waitpid(pid_, &status, WNOHANG);
         if (r == pid_) {
             status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            // A child ended by a signal reads as one still running (-1); the log says which.
+            if (WIFSIGNALED(status))
+                std::fprintf(stderr, "[child %d in %s ended by signal %d]\n", pid_, directory_.c_str(), WTERMSIG(status));
             return status_;
         }
         if (std::chrono::steady_clock::now() > end) return -1;
