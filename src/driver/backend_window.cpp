@@ -107,7 +107,6 @@ namespace x11_watch {
 
 std::vector<Window> ours;  // the window shown now and those destroyed under us
 bool window_lost = false;
-bool display_lost = false;
 XErrorHandler previous = nullptr;
 
 int on_error(Display* d, XErrorEvent* e) {
@@ -121,8 +120,14 @@ int on_error(Display* d, XErrorEvent* e) {
 
 int on_io_error(Display*) { return 0; }
 
-// Returning keeps the program alive; Xlib marks the connection broken.
-void on_io_exit(Display*, void*) { display_lost = true; }
+// The connection is gone: nothing is left to show or to ask with, and the program leaves
+// without saving, here and now, before SDL goes on with a display that no longer answers.
+[[noreturn]] void on_io_exit(Display*, void*) {
+    std::fprintf(stderr, "vekvideo: the display server closed the connection; leaving without saving\n");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(EXIT_LEFT);
+}
 
 // Installed before SDL opens its connection: SDL puts back the handler it found there when
 // it closes the connection, and errors still on their way then (requests about a window just
@@ -321,17 +326,10 @@ private:
     }
 
     // Another client destroyed the window: a new one takes its place and the program is asked
-    // to leave, as when the window is closed; the connection to the display lost: there is
-    // nothing left to show or to ask with, and the program leaves without saving. True when a
-    // key went into the buffer.
+    // to leave, as when the window is closed (a lost connection ends the program at once, in
+    // x11_watch::on_io_exit). True when a key went into the buffer.
     bool answer_losses() {
 #if defined(SDL_VIDEO_DRIVER_X11)
-        if (x11_watch::display_lost) {
-            std::fprintf(stderr, "vekvideo: the display server closed the connection; leaving without saving\n");
-            std::fflush(stdout);
-            std::fflush(stderr);
-            _exit(EXIT_LEFT);
-        }
         if (!x11_watch::window_lost) return false;
         x11_watch::window_lost = false;
         int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED, w = 0, h = 0;
