@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "driver/system_allocations.h"
+
 namespace {
 
 // Where the picture lies in a window of w x h pixels.
@@ -175,6 +177,8 @@ public:
     }
 
     void present(Framebuffer& fb, bool whole) override {
+        // The GL libraries behind a renderer set up memory of their own at the first frames.
+        SystemLibraryAllocations ignored;
         std::vector<CellRect> cells = changed_rects(fb, whole);
         fb.clear_changes();
         Placement unscaled;
