@@ -104,6 +104,13 @@ void driver_dispatch(FarPtr entry, const DriverArgs& a) {
         op_clear_region(c, a.a, a.b, a.c, a.d);
     } else if (name == "drv_shadow_right" || name == "drv_shadow_bottom" || name == "drv_shadow_corner") {
         op_shadow_region(c, a.a, a.b, a.c, a.d);
+    } else {
+        return;
+    }
+    if (s.open && s.backend) {
+        bool region = name == "drv_save_region" || name == "drv_restore_region";
+        const uint8_t* image = region ? far_bytes(a.image, image_size) : nullptr;
+        s.backend->drew(DrawCall{name, a.a, a.b, a.c, a.d, c.inverse, image, image ? image_size : 0});
     }
 }
 
