@@ -69,6 +69,7 @@ public:
         // Pictures in the library may be drawn in fonts not loaded now: the fonts of the start
         // directory (drive C:'s root) help to read them, when one turns up.
         reader_.add_fonts_of_directory("C:\\");
+        reader_.set_quick(true);
         const char* forced = std::getenv("VEK_TERMINAL_GRAPHICS");
         forced_ = forced ? forced : "";
 
@@ -83,7 +84,7 @@ public:
         start += WIDTH_PROBE;
         start += "\x1b[?80$p\x1b[?u\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
         if (!pixels_known()) start += "\x1b[14t\x1b[16t";
-        start += "\x1b[c";
+        start += "\x1b[>q\x1b[c";
         asked_at_ = now_ms();
         send(start);
         bios_set_input_source(this);
@@ -123,6 +124,7 @@ public:
             if (timeout <= 0) timeout = 1;
             pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_session::wake_fd(), POLLIN, 0}};
             int r = poll(p, p[1].fd >= 0 ? 2 : 1, timeout);
+            if (r == 0 && mode_ == Mode::text && reader_.deferred()) read_thoroughly();
             if (r < 0) {
                 if (errno == EINTR) continue;
                 hang_up();
@@ -248,6 +250,11 @@ private:
         return columns_ * cell_width_ >= fb_->width() && height >= fb_->height();
     }
 
+    // Whether the terminal leaves the pixels a sixel image does not paint as they were, so that
+    // a change can be drawn over the picture in place. xterm does (and says who it is); others
+    // paint the image's whole box.
+    bool sixel_draws_over() const { return decoder_.terminal_name().rfind("XTerm(", 0) == 0; }
+
     bool text_fits() const { return columns_ == 0 || (columns_ >= fb_->columns() && rows_ >= fb_->rows()); }
 
     void choose_mode() {
@@ -257,7 +264,9 @@ private:
             m = g == Graphics::sixel ? Mode::sixel : Mode::kitty;
         else if (!text_fits())
             m = Mode::too_small;
-        bool display_mode = m == Mode::sixel;
+        // The display mode stays on where images may be drawn over in part (xterm); elsewhere
+        // whole frames switch it on for themselves and changes go to the cursor.
+        bool display_mode = m == Mode::sixel && sixel_draws_over();
         if (m == mode_ && display_mode == sixel_display_mode_) return;
         std::string out;
         if (mode_ == Mode::kitty) out += kitty_delete();
@@ -301,6 +310,7 @@ private:
                 if (r < 0 && errno != EINTR) break;
             }
             take_answers();
+            choose_mode();
             full_repaint_ = true;
         }
         if (!full_repaint_ && fb_->generation() == shown_generation_) return;
@@ -321,16 +331,35 @@ private:
                 reader_.update_fonts(driver_font_buffers());
                 out += text_.render(*fb_, reader_, &record_);
                 break;
-            case Mode::sixel:
-                out += shown_.empty() ? sixel_frame(*fb_, settings_) : sixel_update(*fb_, shown_, settings_);
+            case Mode::sixel: {
+                std::string patches;
+                if (!shown_.empty() && sixel_draws_over())
+                    out += sixel_update(*fb_, shown_, settings_);
+                else if (!shown_.empty() && sixel_patches(*fb_, shown_, settings_, cell_width_, cell_height_, rows_, &patches))
+                    out += patches + "\x1b[H";  // a cursor some terminals show even hidden goes back to the corner
+                else if (sixel_draws_over())
+                    out += sixel_frame(*fb_, settings_);
+                else
+                    out += "\x1b[?80h" + sixel_frame(*fb_, settings_) + "\x1b[?80l";
                 shown_ = screen_pixels(*fb_);
                 break;
+            }
             case Mode::kitty:
                 out += shown_.empty() ? kitty_frame(*fb_, settings_) : kitty_update(*fb_, shown_, settings_);
                 shown_ = screen_pixels(*fb_);
                 break;
         }
         send(out);
+    }
+
+    // What quick reading left for later (fonts of the directory to read, nearest glyphs to
+    // find), done while the program waits for a key; the cells that now read better are sent.
+    void read_thoroughly() {
+        reader_.set_quick(false);
+        text_.reread();
+        reader_.update_fonts(driver_font_buffers());
+        send(text_.render(*fb_, reader_, &record_));
+        reader_.set_quick(true);
     }
 
     std::string too_small_message() const {

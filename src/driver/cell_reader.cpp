@@ -224,6 +224,8 @@ void CellReader::update_fonts(const FontBuffers& fonts) {
 void CellReader::build(FontSet& set) {
     if (set.built) return;
     set.built = true;
+    set.singles.reserve(128);
+    set.pairs.reserve(two_byte_codes().size());
     // Later entries do not replace earlier ones: printable ASCII wins over look-alikes.
     for (int code = 32; code < 148; ++code) {
         if (code == 127) continue;
@@ -303,6 +305,10 @@ void CellReader::add_fonts_of_directory(const std::string& dos_directory) {
 // Reads the next font of the directory that has a content not seen before; false when none
 // is left.
 bool CellReader::read_next_directory_font() {
+    if (quick_) {
+        if (!directory_listed_ || !directory_pending_.empty()) deferred_ = true;
+        return false;
+    }
     std::string prefix = directory_path_;
     if (prefix == "." || prefix == "./" || prefix == ".\\") prefix.clear();
     if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != '/' && prefix.back() != ':') prefix += '\\';
@@ -404,6 +410,13 @@ bool CellReader::guess_single(const Cell& c, CellText* out, int* distance) {
         *distance = guess_distances_[c];
         return !out->utf8.empty();
     }
+    if (quick_) {
+        deferred_ = true;
+        *out = CellText{};
+        out->utf8 = "";
+        *distance = 1 << 30;
+        return false;
+    }
     int lit = lit_pixels(c);
     int best = 1 << 30;
     std::string best_text;
@@ -439,6 +452,13 @@ bool CellReader::guess_pair(const Cell& l, const Cell& r, CellText* out, int* di
         *out = cached->second;
         *distance = pair_guess_distances_[p];
         return !out->utf8.empty();
+    }
+    if (quick_) {
+        deferred_ = true;
+        *out = CellText{};
+        out->utf8 = "";
+        *distance = 1 << 30;
+        return false;
     }
     int lit = lit_pixels(p);
     int best = 1 << 30;
@@ -526,6 +546,9 @@ bool CellReader::named_by_record(const Framebuffer& fb, int x, int row, std::vec
 
 // Whether the cell at x is a known character by itself, or the left half of one.
 bool CellReader::reads_alone(const Framebuffer& fb, int row, int x) {
+    std::vector<CellText> scratch(size_t(fb.columns()));
+    int used = 0;
+    if (named_by_record(fb, x, row, scratch, &used)) return true;
     auto cell_at = [&](int col) {
         Cell c;
         for (int r = 0; r < 16; ++r) c[size_t(r)] = fb.cell_byte(col, row, r);
@@ -542,6 +565,7 @@ bool CellReader::reads_alone(const Framebuffer& fb, int row, int x) {
 }
 
 std::vector<CellText> CellReader::read_row(const Framebuffer& fb, int row) {
+    if (!quick_) deferred_ = false;
     int cols = fb.columns();
     std::vector<CellText> out(static_cast<size_t>(cols));
     auto cell_at = [&](int x) {

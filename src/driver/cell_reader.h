@@ -49,6 +49,12 @@ public:
     // The text of one screen row.
     std::vector<CellText> read_row(const Framebuffer& fb, int row);
 
+    // Quick reading: no directory font is read and no nearest glyph is searched for; a cell
+    // that needs either shows as unknown for now and deferred() says so, until a reading
+    // that is not quick has done the work (whose results are kept for later quick ones).
+    void set_quick(bool quick) { quick_ = quick; }
+    bool deferred() const { return deferred_; }
+
     // How many directory fonts have been read so far (for tests and the benchmark).
     int directory_fonts_read() const { return directory_fonts_read_; }
 
@@ -96,6 +102,7 @@ private:
     bool guess_pair(const Cell& l, const Cell& r, CellText* out, int* distance);
 
     const DrawRecord* record_ = nullptr;
+    bool quick_ = false, deferred_ = false;
     bool have_fonts_ = false;
     FontSet current_;
     // The fonts loaded earlier in the run: text drawn before a font was replaced still reads

@@ -319,6 +319,16 @@ size_t TerminalKeyDecoder::decode(bool final_flush) {
         if (p.find(";OK", 2) < end) kitty_graphics_ = true;
         return end + 2;
     }
+    if (c1 == 'P') {  // a device control string: the terminal's name (XTVERSION), or Alt-Shift-P
+        size_t end = p.find("\x1b\\", 2);
+        if (end == std::string::npos) {
+            if (!final_flush) return 0;
+        } else {
+            ++replies_;
+            if (p.compare(2, 2, ">|") == 0) terminal_name_ = p.substr(4, end - 4);
+            return end + 2;
+        }
+    }
     // ESC before a key: the key typed with Alt.
     if (static_cast<unsigned char>(c1) >= 0x80) return 1;
     add_char(c1, SHIFT_FLAG_ALT);

@@ -41,6 +41,8 @@ public:
     // A private mode's state as DECRQM reported it (0 unknown to the terminal, 1 set, 2 reset,
     // 3 always set, 4 always reset), or -1 when no reply came.
     int mode_state(int mode) const;
+    // The terminal's name and version as it gave them (XTVERSION), "" when it did not.
+    const std::string& terminal_name() const { return terminal_name_; }
     // Counts the replies seen, so that a caller notices news.
     uint64_t replies() const { return replies_; }
 
@@ -67,5 +69,6 @@ private:
     int cursor_row_ = 0, cursor_col_ = 0;
     int area_width_ = 0, area_height_ = 0, cell_width_ = 0, cell_height_ = 0;
     std::vector<std::pair<int, int>> modes_;
+    std::string terminal_name_;
     uint64_t replies_ = 0;
 };

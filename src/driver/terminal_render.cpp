@@ -1,6 +1,7 @@
 #include "driver/terminal_render.h"
 
 #include <csetjmp>
+#include <numeric>
 #include <cstring>
 #include <png.h>
 
@@ -63,7 +64,7 @@ std::string TerminalTextRenderer::render(const Framebuffer& fb, CellReader& read
         uint8_t* shown_pixels = &shown_pixels_[size_t(row) * row_bytes];
         uint64_t generation = use_record ? record->row_generation(row) : 0;
         std::vector<CellText>& before = shown_[size_t(row)];
-        if (!before.empty() && std::memcmp(pixels, shown_pixels, row_bytes) == 0 &&
+        if (!reread_ && !before.empty() && std::memcmp(pixels, shown_pixels, row_bytes) == 0 &&
             generation == shown_generation_[size_t(row)])
             continue;
         std::memcpy(shown_pixels, pixels, row_bytes);
@@ -107,6 +108,7 @@ std::string TerminalTextRenderer::render(const Framebuffer& fb, CellReader& read
         out += "\x1b[0m";
         before = now;
     }
+    reread_ = false;
     return out;
 }
 
@@ -123,10 +125,10 @@ std::string sixel_colours(const drvimg::Settings& settings) {
            percent(settings.foreground.g) + ";" + percent(settings.foreground.b);
 }
 
-// One sixel line (pixel rows band ... band + 5) in one colour, from byte column first to last.
-void sixel_line(const Framebuffer& fb, int band, int colour, int first, int last, std::string& out) {
+// One sixel line (pixel rows band ... band + 5) in one colour, pixels x0 ... x1, after skipping
+// skip columns of the image unpainted.
+void sixel_line(const Framebuffer& fb, int band, int colour, int skip, int x0, int x1, std::string& out) {
     out += colour ? "#1" : "#0";
-    int skip = first * 8;
     if (skip > 3)
         out += "!" + std::to_string(skip) + "?";
     else
@@ -140,10 +142,14 @@ void sixel_line(const Framebuffer& fb, int band, int colour, int first, int last
             out.append(size_t(run), run_char);
         run = 0;
     };
-    for (int x = first * 8; x < (last + 1) * 8; ++x) {
+    for (int x = x0; x <= x1; ++x) {
         int bits = 0;
-        for (int k = 0; k < 6 && band + k < fb.height(); ++k)
-            if (fb.pixel(x, band + k) == bool(colour)) bits |= 1 << k;
+        // Pixels beyond the picture (the last sixel line, a cell that runs past its edge) are
+        // painted in the background colour.
+        for (int k = 0; k < 6; ++k) {
+            bool lit = x < fb.width() && band + k < fb.height() && fb.pixel(x, band + k);
+            if (lit == bool(colour)) bits |= 1 << k;
+        }
         char c = char(63 + bits);
         if (run && c != run_char) flush();
         run_char = c;
@@ -158,9 +164,9 @@ std::string sixel_frame(const Framebuffer& fb, const drvimg::Settings& settings)
     std::string out = "\x1b[H\x1bP0;1;0q\"1;1;" + std::to_string(fb.width()) + ";" + std::to_string(fb.height());
     out += sixel_colours(settings);
     for (int band = 0; band < fb.height(); band += 6) {
-        sixel_line(fb, band, 0, 0, fb.columns() - 1, out);
+        sixel_line(fb, band, 0, 0, 0, fb.width() - 1, out);
         out += "$";
-        sixel_line(fb, band, 1, 0, fb.columns() - 1, out);
+        sixel_line(fb, band, 1, 0, 0, fb.width() - 1, out);
         out += "-";
     }
     return out + "\x1b\\";
@@ -190,12 +196,65 @@ std::string sixel_update(const Framebuffer& fb, const std::vector<uint8_t>& befo
         // are skipped over.
         if (out.empty()) out = "\x1bP0;1;0q" + sixel_colours(settings);
         out.append(size_t(pending_lines), '-');
-        sixel_line(fb, band, 0, first, last, out);
+        sixel_line(fb, band, 0, first * 8, first * 8, last * 8 + 7, out);
         out += "$";
-        sixel_line(fb, band, 1, first, last, out);
+        sixel_line(fb, band, 1, first * 8, first * 8, last * 8 + 7, out);
         pending_lines = 1;
     }
     return out.empty() ? out : out + "\x1b\\";
+}
+
+bool sixel_patches(const Framebuffer& fb, const std::vector<uint8_t>& before, const drvimg::Settings& settings,
+                   int cell_width, int cell_height, int terminal_rows, std::string* out) {
+    const size_t cols = fb.columns();
+    if (before.size() != cols * size_t(fb.height()) || cell_width <= 0 || cell_height <= 0) return false;
+    std::string patches;
+    int top = -1, first = -1, last = -1;
+    auto emit = [&](int bottom) {
+        if (top < 0) return true;
+        // Whole cells: the terminal paints the rest of a cell the image covers in part.
+        // Whole cells and whole sixel lines: the terminal paints the rest of a cell an image
+        // covers in part, so the height is a multiple of both the cell height and six.
+        int step = std::lcm(cell_height, 6);
+        int y0 = top / cell_height * cell_height, x0 = first * 8 / cell_width * cell_width;
+        int y1 = y0 + (bottom - y0 + step) / step * step - 1;
+        int x1 = ((last * 8 + 7) / cell_width + 1) * cell_width - 1;
+        int lines = (y1 - y0 + 1) / 6;
+        // An image placed at the cursor that reaches the last row scrolls the terminal.
+        if (y1 / cell_height >= terminal_rows - 1) return false;
+        patches += "\x1b[" + std::to_string(y0 / cell_height + 1) + ";" + std::to_string(x0 / cell_width + 1) + "H";
+        patches += "\x1bP0;1;0q\"1;1;" + std::to_string(x1 - x0 + 1) + ";" + std::to_string(y1 - y0 + 1) + sixel_colours(settings);
+        for (int k = 0; k < lines; ++k) {
+            sixel_line(fb, y0 + 6 * k, 0, 0, x0, x1, patches);
+            patches += "$";
+            sixel_line(fb, y0 + 6 * k, 1, 0, x0, x1, patches);
+            patches += "-";
+        }
+        patches += "\x1b\\";
+        top = -1;
+        return true;
+    };
+    for (int y = 0; y < fb.height(); ++y) {
+        const uint8_t* now = fb.pixel_row(y);
+        const uint8_t* was = &before[size_t(y) * cols];
+        int f = -1, l = -1;
+        for (int b = 0; b < int(cols); ++b)
+            if (now[b] != was[b]) {
+                if (f < 0) f = b;
+                l = b;
+            }
+        if (f < 0) {
+            if (!emit(y - 1)) return false;
+            continue;
+        }
+        if (top < 0)
+            top = y, first = f, last = l;
+        else
+            first = std::min(first, f), last = std::max(last, l);
+    }
+    if (!emit(fb.height() - 1)) return false;
+    *out = patches;
+    return true;
 }
 
 namespace {

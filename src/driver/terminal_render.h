@@ -24,6 +24,9 @@ public:
         shown_.clear();
         shown_pixels_.clear();
     }
+    // Read every row again at the next render (the reader has learnt more), sending only
+    // the cells that now read differently.
+    void reread() { reread_ = true; }
     // How many columns the terminal gives East Asian ambiguous characters (1 or 2). With 2,
     // line pieces of one cell are drawn as + - | = so that every column stays in its place.
     void set_ambiguous_columns(int columns);
@@ -31,6 +34,7 @@ public:
 
 private:
     int ambiguous_ = 1;
+    bool reread_ = false;
     std::vector<std::vector<CellText>> shown_;
     std::vector<uint8_t> shown_pixels_;
     std::vector<uint64_t> shown_generation_;
@@ -50,6 +54,14 @@ std::string sixel_frame(const Framebuffer& fb, const drvimg::Settings& settings)
 // sixel line that changed, from its first to its last changed column, over the picture as it
 // is ("" when nothing changed).
 std::string sixel_update(const Framebuffer& fb, const std::vector<uint8_t>& before, const drvimg::Settings& settings);
+
+// For terminals that paint the whole box of a sixel image, drawn pixels or not: each band of
+// changed rows as an image of its own, all pixels painted, placed at the text cell where it
+// begins (the terminal in scrolling mode, where an image goes to the cursor). False when a
+// band would reach the terminal's last row, where such an image scrolls the terminal, or the
+// cell size is unknown: then a whole frame is due.
+bool sixel_patches(const Framebuffer& fb, const std::vector<uint8_t>& before, const drvimg::Settings& settings,
+                   int cell_width, int cell_height, int terminal_rows, std::string* out);
 
 // The whole screen through the kitty graphics protocol (a two-colour PNG) at the top-left cell,
 // as image 1; the cursor does not move, so the terminal never scrolls.
