@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <time.h>
@@ -64,6 +65,8 @@ public:
 
     void open(Framebuffer& fb) override {
         fb_ = &fb;
+        // A closed stdin: no key can ever come.
+        stdin_closed_ = fcntl(STDIN_FILENO, F_GETFD) < 0;
         record_.reset(fb.columns(), fb.rows());
         reader_.set_record(&record_);
         // Pictures in the library may be drawn in fonts not loaded now: the fonts of the start
@@ -114,6 +117,7 @@ public:
     }
 
     void wait_for_input() override {
+        if (stdin_closed_) hang_up();
         service_signals();
         read_available();
         if (deliver_one()) return;
@@ -362,12 +366,18 @@ private:
         reader_.set_quick(true);
     }
 
+    // One line, as long as the terminal is wide: the size it needs, and the size it has.
     std::string too_small_message() const {
-        char text[160];
-        std::snprintf(text, sizeof text, "vekfont needs a terminal of %d x %d characters; this one is %d x %d.",
-                      fb_->columns(), fb_->rows(), columns_, rows_);
-        std::string s = text;
-        if (columns_ > 1 && int(s.size()) > columns_ - 1) s.resize(size_t(columns_ - 1));
+        const int w = fb_->columns(), h = fb_->rows();
+        char forms[3][160];
+        std::snprintf(forms[0], sizeof forms[0], "vekfont needs a terminal of %d x %d characters; this one is %d x %d.", w, h,
+                      columns_, rows_);
+        std::snprintf(forms[1], sizeof forms[1], "vekfont needs %d x %d (now %d x %d)", w, h, columns_, rows_);
+        std::snprintf(forms[2], sizeof forms[2], "needs %d x %d", w, h);
+        for (const char* form : forms)
+            if (int(std::strlen(form)) < columns_) return form;
+        std::string s = forms[2];
+        if (columns_ > 1) s.resize(size_t(columns_ - 1));
         return s;
     }
 
@@ -460,7 +470,7 @@ private:
     Mode mode_ = Mode::text;
     bool first_frame_ = true, full_repaint_ = true;
     bool kitty_keys_ = false, other_keys_ = false, sixel_display_mode_ = false;
-    bool gone_ = false;
+    bool gone_ = false, stdin_closed_ = false;
     int columns_ = 0, rows_ = 0, cell_width_ = 0, cell_height_ = 0;
     uint64_t answers_seen_ = 0;
     long asked_at_ = 0, last_bell_ = -BELL_GAP_MS;

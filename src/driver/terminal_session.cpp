@@ -163,7 +163,15 @@ void catch_plain(int sig, void (*handler)(int)) {
 namespace terminal_session {
 
 void begin() {
-    if (session.wake[0] < 0 && pipe2(session.wake, O_NONBLOCK | O_CLOEXEC) != 0) session.wake[0] = session.wake[1] = -1;
+    if (session.wake[0] < 0 && pipe2(session.wake, O_NONBLOCK | O_CLOEXEC) == 0) {
+        // Never on the standard descriptors, which a closed stdin leaves free.
+        for (int& fd : session.wake)
+            if (fd <= STDERR_FILENO) {
+                int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+                close(fd);
+                fd = moved;
+            }
+    }
     session.have_termios = tcgetattr(STDIN_FILENO, &session.original) == 0;
     session.raw_on = false;
     set_sequence(session.enter, 0, "");
