@@ -245,13 +245,26 @@ private:
         return Graphics::text;
     }
 
-    bool picture_fits(Graphics g) const {
-        if (!pixels_known() || columns_ == 0) return true;  // nothing known against it
+    // How many pixel rows of a picture at the top the terminal shows. xterm leaves out every
+    // sixel line (six rows) whose top lies within 12 pixels of the bottom of its text area
+    // (measured on xterm 379), so a 400-row picture needs 409 rows of it.
+    int rows_shown(Graphics g) const {
         int height = rows_ * cell_height_;
         // A sixel terminal without the display mode scrolls when the picture reaches the last
         // row: it needs one row more.
         if (g == Graphics::sixel && decoder_.mode_state(80) == 0) height -= cell_height_;
-        return columns_ * cell_width_ >= fb_->width() && height >= fb_->height();
+        if (g == Graphics::sixel && sixel_draws_over()) height = height < 13 ? 0 : ((height - 13) / 6 + 1) * 6;
+        return height;
+    }
+
+    // 1: the picture fits whole; 0: it does not; -1: it fits but for its last pixel rows
+    // (at most half a text row), which the terminal does not show.
+    int picture_fits(Graphics g) const {
+        if (!pixels_known() || columns_ == 0) return 1;  // nothing known against it
+        if (columns_ * cell_width_ < fb_->width()) return 0;
+        int shown = rows_shown(g);
+        if (shown >= fb_->height()) return 1;
+        return shown >= fb_->height() - 8 ? -1 : 0;
     }
 
     // Whether the terminal leaves the pixels a sixel image does not paint as they were, so that
@@ -263,9 +276,12 @@ private:
 
     void choose_mode() {
         Graphics g = wanted_graphics();
+        Mode graphics = g == Graphics::sixel ? Mode::sixel : Mode::kitty;
         Mode m = Mode::text;
-        if (g != Graphics::text && picture_fits(g))
-            m = g == Graphics::sixel ? Mode::sixel : Mode::kitty;
+        int fits = g == Graphics::text ? 0 : picture_fits(g);
+        // A picture cut short at the bottom only where text does not fit either.
+        if (fits == 1 || (fits == -1 && !text_fits()))
+            m = graphics;
         else if (!text_fits())
             m = Mode::too_small;
         // The display mode stays on where images may be drawn over in part (xterm); elsewhere
