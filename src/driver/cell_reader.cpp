@@ -503,16 +503,29 @@ bool CellReader::named_by_record(const Framebuffer& fb, int x, int row, std::vec
         *used = 1;
         return true;
     }
-    if (rc.kind != DrawRecord::Kind::left || x + 1 >= fb.columns()) return false;
-    const DrawRecord::Cell& right = record_->at(x + 1, row);
-    if (right.kind != DrawRecord::Kind::right || right.code != rc.code || right.inverse != rc.inverse) return false;
+    if (rc.kind == DrawRecord::Kind::none) return false;
+    // Half of a two-byte character whose other half was drawn over (by a window's side): no
+    // character of one cell shows it, so it reads as a blank.
+    auto lone_half = [&] {
+        if (!same_glyph(pixels(x), rc.pixels, &inverse, &underline)) return false;
+        CellText t;
+        t.reverse = inverse != rc.inverse;
+        t.underline = underline;
+        out[size_t(x)] = t;
+        *used = 1;
+        return true;
+    };
+    if (rc.kind == DrawRecord::Kind::right) return lone_half();
+    const DrawRecord::Cell* right = x + 1 < fb.columns() ? &record_->at(x + 1, row) : nullptr;
+    if (!right || right->kind != DrawRecord::Kind::right || right->code != rc.code || right->inverse != rc.inverse)
+        return lone_half();
     bool right_inverse = false, right_underline = false;
-    if (!same_glyph(pixels(x), rc.pixels, &inverse, &underline) ||
-        !same_glyph(pixels(x + 1), right.pixels, &right_inverse, &right_underline) || inverse != right_inverse)
-        return false;
+    if (!same_glyph(pixels(x), rc.pixels, &inverse, &underline)) return false;
+    if (!same_glyph(pixels(x + 1), right->pixels, &right_inverse, &right_underline) || inverse != right_inverse)
+        return lone_half();
     std::string name = name_two_byte(rc.code);
     // A code drawn as nothing reads as the blanks it shows, unless it is the full-width space.
-    bool drawn_blank = blank(rc.pixels) && blank(right.pixels);
+    bool drawn_blank = blank(rc.pixels) && blank(right->pixels);
     if (name.empty() || (drawn_blank && name != "\xE3\x80\x80")) return false;
     CellText w;
     w.utf8 = name;
@@ -523,7 +536,7 @@ bool CellReader::named_by_record(const Framebuffer& fb, int x, int row, std::vec
     // Box drawing whose stroke runs on to the right edge continues into the second column
     // where a terminal gives it only one.
     if (cp >= 0x2500 && cp <= 0x257F) {
-        Cell r = right.pixels;
+        Cell r = right->pixels;
         if (rc.inverse) r = inverted(r);
         int first = -1, last = -1, count = 0;
         for (int k = 0; k < 16; ++k)
@@ -556,6 +569,10 @@ bool CellReader::reads_alone(const Framebuffer& fb, int row, int x) {
     };
     Cell c = cell_at(x);
     CellText t;
+    if (blank(underline_flipped(c)) || is_shadow(c)) return true;
+    // What the fonts of this run explain, before the directory's are looked at.
+    for (const Cell& v : {c, inverted(c), underline_flipped(c), underline_flipped(inverted(c))})
+        if (find_single(v, &t)) return true;
     if (x + 1 < fb.columns()) {
         Cell r = cell_at(x + 1);
         if (match_pair(c, r, &t) || match_pair(inverted(c), inverted(r), &t)) return true;
@@ -601,6 +618,12 @@ std::vector<CellText> CellReader::read_row(const Framebuffer& fb, int row) {
         CellText t;
         if (is_shadow(c)) {
             t.shadow = true;
+            out[size_t(x++)] = t;
+            continue;
+        }
+        if (blank(underline_flipped(c))) {  // an empty cell with the English cursor mark
+            t.underline = true;
+            t.reverse = c[0] == 0xFF;
             out[size_t(x++)] = t;
             continue;
         }
