@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, only those that are missing.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libpng-dev zlib1g-dev libsdl2-dev
-          unifont psf-unifont xfonts-baekmuk console-setup-linux xvfb xdotool tmux clang)
+          unifont psf-unifont xfonts-baekmuk console-setup-linux xvfb xdotool tmux clang
+          xterm mlterm kitty xfonts-base fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

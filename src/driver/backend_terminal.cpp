@@ -48,6 +48,9 @@ constexpr const char* WIDTH_PROBE = "\x1b[2;1H\xE2\x94\x80\x1b[6n";
 // gives Shift-Space, the keypad's own keys and Ctrl-] their own codes.
 constexpr const char* KITTY_KEYS_ON = "\x1b[>9u";
 constexpr const char* KITTY_KEYS_OFF = "\x1b[<u";
+// Over a picture the cursor waits in the bottom-right corner, past the picture where there is
+// room: a terminal that draws its cursor even hidden (mlterm without the focus) draws it there.
+constexpr const char* PARK_CURSOR = "\x1b[999;999H";
 
 long now_ms() {
     timespec t{};
@@ -356,17 +359,19 @@ private:
                 if (!shown_.empty() && sixel_draws_over())
                     out += sixel_update(*fb_, shown_, settings_);
                 else if (!shown_.empty() && sixel_patches(*fb_, shown_, settings_, cell_width_, cell_height_, rows_, &patches))
-                    out += patches + "\x1b[H";  // a cursor some terminals show even hidden goes back to the corner
+                    out += patches;
                 else if (sixel_draws_over())
                     out += sixel_frame(*fb_, settings_);
                 else
                     out += "\x1b[?80h" + sixel_frame(*fb_, settings_) + "\x1b[?80l";
                 shown_ = screen_pixels(*fb_);
+                if (!out.empty()) out += PARK_CURSOR;
                 break;
             }
             case Mode::kitty:
                 out += shown_.empty() ? kitty_frame(*fb_, settings_) : kitty_update(*fb_, shown_, settings_);
                 shown_ = screen_pixels(*fb_);
+                if (!out.empty()) out += PARK_CURSOR;
                 break;
         }
         send(out);

@@ -15,117 +15,35 @@
 #include "support/machine.h"
 #include "support/run_program.h"
 #include "terminal/pty_session.h"
+#include "terminal/emulator.h"
 #include "window/x_session.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<uint32_t> px;
-    uint32_t at(int x, int y) const { return px[size_t(y) * size_t(width) + size_t(x)]; }
-};
-
 // xterm's inner border: the text area, and a sixel picture's origin, lie this far inside.
 constexpr int BORDER = 2;
 
-class Xterm {
+// xterm with its options, running the manager.
+class Xterm : public Emulator {
 public:
     Xterm(XSession& x, const std::string& directory, const std::string& title, const std::vector<std::string>& options)
-        : x_(x), title_(title) {
-        std::vector<std::string> argv = {"/usr/bin/xterm", "-title", title, "+sb", "-bw", "0", "-xrm",
-                                         "XTerm*allowTitleOps: false"};
-        argv.insert(argv.end(), options.begin(), options.end());
-        argv.insert(argv.end(), {"-e", "/bin/sh", "-c", "exec " + bin_dir() + "/vekfont 2>vekfont.err"});
-        process_ = ChildProcess(argv, directory);
-        window_ = x_.find_window(title, 15000);
-        if (window_) x_.focus(window_);
-    }
-    Window window() const { return window_; }
-    Shot shot() {
-        Shot s;
-        s.px = x_.capture(window_, &s.width, &s.height);
-        return s;
-    }
-    // Waits up to timeout_ms for the window to show what ok() accepts; the last shot in *last.
-    bool wait_for(const std::function<bool(const Shot&)>& ok, int timeout_ms, Shot* last) {
-        auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-        do {
-            *last = shot();
-            if (ok(*last)) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        } while (Clock::now() < end);
-        return false;
-    }
-    void keys(const std::vector<std::string>& keys) {
-        x_.focus(window_);
-        for (const std::string& k : keys) {
-            x_.xdotool({"key", "--delay", "30", k});
-        }
-    }
-    int wait_exit(int ms) { return process_.wait(ms); }
+        : Emulator(x, directory, title, argv(title, options)) {}
 
 private:
-    XSession& x_;
-    std::string title_;
-    ChildProcess process_;
-    Window window_ = 0;
-};
-
-// The headless driver's picture after the same keys, as 0/1 pixels.
-std::vector<uint8_t> headless_picture(const std::string& home, const std::string& keys) {
-    std::string dir = home + "/headless";
-    std::system(("mkdir -p " + dir + " && cp " + home + "/*.* " + dir + "/ && rm -f " + dir + "/vekvideo.drv").c_str());
-    if (run_program("divovevo", {"--backend", "headless"}, dir).status != 0) return {};
-    run_program("vekfont", {}, dir, {"VEK_KEYS=" + keys + " snap:expected.png"});
-    int w = 0, h = 0;
-    std::vector<uint8_t> px;
-    if (!read_png_pixels(dir + "/expected.png", &w, &h, &px) || w != 640 || h != 400) return {};
-    return px;
-}
-
-// For looking at a failure: the shot as a PPM file where VEK_TEST_SHOTS names a directory.
-void keep_shot(const Shot& s, const std::string& name) {
-    const char* dir = std::getenv("VEK_TEST_SHOTS");
-    if (!dir) return;
-    FILE* f = std::fopen((std::string(dir) + "/" + name + ".ppm").c_str(), "wb");
-    if (!f) return;
-    std::fprintf(f, "P6 %d %d 255\n", s.width, s.height);
-    for (uint32_t p : s.px) {
-        unsigned char rgb[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
-        std::fwrite(rgb, 1, 3, f);
+    static std::vector<std::string> argv(const std::string& title, const std::vector<std::string>& options) {
+        std::vector<std::string> a = {"/usr/bin/xterm", "-title", title, "+sb", "-bw", "0"};
+        a.insert(a.end(), options.begin(), options.end());
+        a.push_back("-e");
+        for (const std::string& c : manager_command()) a.push_back(c);
+        return a;
     }
-    std::fclose(f);
-}
-
-// How many pixels of the 640 x 400 picture at the window's text origin differ from the
-// expected 0/1 pixels, taking each pixel as the nearer of the driver's two colours.
-int picture_difference(const Shot& s, const std::vector<uint8_t>& expected, int rows = 400) {
-    if (s.width < BORDER + 640 || s.height < BORDER + rows || expected.size() != 640u * 400u) return 1 << 30;
-    drvimg::Settings colours;
-    auto distance = [](uint32_t p, drvimg::Rgb c) {
-        int dr = int(p >> 16 & 255) - c.r, dg = int(p >> 8 & 255) - c.g, db = int(p & 255) - c.b;
-        return dr * dr + dg * dg + db * db;
-    };
-    int wrong = 0;
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < 640; ++x) {
-            uint32_t p = s.at(BORDER + x, BORDER + y);
-            int lit = distance(p, colours.foreground) < distance(p, colours.background);
-            // Anything far from both colours is not the picture at all.
-            if (std::min(distance(p, colours.foreground), distance(p, colours.background)) > 3 * 30 * 30) lit = 2;
-            wrong += lit != expected[size_t(y) * 640 + size_t(x)];
-        }
-    return wrong;
-}
-
-struct Home {
-    TempDir dir;
-    Home() { prepare_terminal_home(dir.path(), {"VEK.KOR", "VEK.KOR", "VEK.KOR"}); }
 };
 
-bool have_xterm() { return std::system("command -v xterm >/dev/null") == 0; }
+int picture_difference(const Shot& s, const std::vector<uint8_t>& expected, int rows = 400) {
+    return ::picture_difference(s, expected, BORDER, BORDER, rows);
+}
+
+bool have_xterm() { return have_program("xterm"); }
 
 }  // namespace
 
@@ -170,10 +88,7 @@ TEST(Xterm, SixelPicturesArePixelExactAlsoAfterResizing) {
                               10000, &s))
         << picture_difference(s, moved) << " pixels differ after shrinking and growing back";
 
-    term.keys({"alt+x"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    term.keys({"y"});
-    EXPECT_NE(term.wait_exit(5000), -1);
+    EXPECT_NE(term.leave(5000), -1);
 }
 
 // 80 x 24 cells of 8 x 17 pixels: 640 x 408, room for text of 24 rows only, and for the
@@ -193,10 +108,7 @@ TEST(Xterm, SixelPictureInTheLastRowDoesNotScroll) {
     term.keys({"Down"});
     EXPECT_TRUE(term.wait_for([&](const Shot& shot) { return picture_difference(shot, moved, 396) == 0; }, 10000, &s))
         << picture_difference(s, moved, 396) << " pixels differ";
-    term.keys({"alt+x"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    term.keys({"y"});
-    EXPECT_NE(term.wait_exit(5000), -1);
+    EXPECT_NE(term.leave(5000), -1);
 }
 
 namespace {
@@ -259,9 +171,6 @@ TEST(Xterm, TextFramesStayInTheirColumnsWithNarrowAndWideAmbiguousCharacters) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_TRUE(term.wait_for([&](const Shot& shot) { return (why = frames_misaligned(shot, 8, 17)).empty(); }, 10000, &s))
             << (cjk ? "-cjk_width: " : "") << why << " after keys";
-        term.keys({"alt+x"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        term.keys({"y"});
-        EXPECT_NE(term.wait_exit(5000), -1);
+        EXPECT_NE(term.leave(5000), -1);
     }
 }
