@@ -34,7 +34,7 @@ namespace {
 
 // How long the first frame waits for the terminal's answers, and how long leaving waits for
 // answers still due (so that they do not end up at the shell's prompt).
-constexpr long FIRST_FRAME_WAIT_MS = 15;
+constexpr long FIRST_FRAME_WAIT_MS = 8;
 constexpr long LEAVING_WAIT_MS = 150;
 // The rest of an escape sequence after a lone ESC arrives within this time, or it was Esc.
 constexpr int ESCAPE_WAIT_MS = 30;
