@@ -29,10 +29,29 @@ PtySession::PtySession(const std::string& directory, const PtyOptions& o)
     if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty failed");
     int pipe_fds[2] = {-1, -1};
     if (o.keys_through_pipe && pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+    int pid_pipe[2] = {-1, -1};
+    if (o.job_control && pipe(pid_pipe) != 0) throw std::runtime_error("pipe failed");
     pid_ = fork();
     if (pid_ == 0) {
         setsid();
         ioctl(slave_, TIOCSCTTY, 0);
+        if (o.job_control) {
+            // The session leader: the program in a group of its own in the foreground; the
+            // leader waits for it and ends as it ended.
+            pid_t program = fork();
+            if (program > 0) {
+                setpgid(program, program);
+                std::signal(SIGTTOU, SIG_IGN);
+                tcsetpgrp(slave_, program);
+                ssize_t ignored = write(pid_pipe[1], &program, sizeof program);
+                (void)ignored;
+                int status = 0;
+                while (waitpid(program, &status, 0) == program && !WIFEXITED(status) && !WIFSIGNALED(status)) {
+                }
+                _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+            }
+            setpgid(0, 0);
+        }
         dup2(slave_, 0);
         dup2(slave_, 1);
         dup2(slave_, 2);
@@ -51,10 +70,18 @@ PtySession::PtySession(const std::string& directory, const PtyOptions& o)
         close(pipe_fds[0]);
         keys_ = pipe_fds[1];
     }
+    program_pid_ = pid_;
+    if (o.job_control) {
+        close(pid_pipe[1]);
+        pid_t program = -1;
+        if (read(pid_pipe[0], &program, sizeof program) == ssize_t(sizeof program)) program_pid_ = program;
+        close(pid_pipe[0]);
+    }
 }
 
 PtySession::~PtySession() {
     if (status_ == -1 && pid_ > 0) {
+        if (program_pid_ != pid_) kill(program_pid_, SIGKILL);
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
@@ -139,7 +166,7 @@ void PtySession::resize(int columns, int rows) {
     screen_.resize(columns, rows);
 }
 
-void PtySession::signal(int sig) { kill(pid_, sig); }
+void PtySession::signal(int sig) { kill(program_pid_, sig); }
 
 int PtySession::wait_exit(int timeout_ms) {
     auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);

@@ -21,6 +21,9 @@ struct PtyOptions {
     // Answer the program's device-attributes query as a plain VT220 would.
     bool answer_queries = false;
     int ambiguous_columns = 1;
+    // Run the program in a process group of its own under a session leader, as a shell with job
+    // control does, so that a stop signal stops it (in an orphaned group it would not).
+    bool job_control = false;
 };
 
 class PtySession {
@@ -43,7 +46,7 @@ public:
 
     const std::string& output() const { return output_; }
     VtScreen& screen() { return screen_; }
-    int pid() const { return pid_; }
+    int pid() const { return program_pid_; }
     // The raw wait status, or -1 when the program has not ended within timeout_ms.
     int wait_exit(int timeout_ms);
     // The terminal's settings as the program left them.
@@ -53,6 +56,7 @@ private:
     void answer(const std::string& bytes);
 
     int master_ = -1, slave_ = -1, keys_ = -1, pid_ = -1, status_ = -1;
+    int program_pid_ = -1;  // the program itself (pid_ is its session leader under job control)
     bool answer_queries_ = false;
     int ambiguous_ = 1;
     std::string output_, unanswered_;

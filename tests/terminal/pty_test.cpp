@@ -238,3 +238,33 @@ TEST_F(TerminalPty, HostileFilesNamedLikeFontsAreLeftAlone) {
     ASSERT_NE(exit_status, -1);
     EXPECT_TRUE(WIFEXITED(exit_status) && WEXITSTATUS(exit_status) == 10) << exit_status;
 }
+
+// A stop from outside gives the terminal back while the program is stopped, and continuing
+// takes it again and draws the whole screen.
+TEST_F(TerminalPty, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+    PtyOptions o = options(TEXT);
+    o.job_control = true;
+    PtySession p(dir.path(), o);
+    ASSERT_TRUE(p.wait_for_text(LIST_TOPS, 5000)) << p.screen().text();
+    p.signal(SIGTSTP);
+    ASSERT_TRUE(p.wait_for([&] { return p.output().rfind("\x1b[?1049l") != std::string::npos; }, 5000));
+    p.pump(200);
+    termios stopped = p.settings();
+    EXPECT_TRUE(stopped.c_lflag & ECHO);
+    EXPECT_TRUE(stopped.c_lflag & ICANON);
+    size_t before = p.output().size();
+    p.signal(SIGCONT);
+    ASSERT_TRUE(p.wait_for([&] { return p.output().find("\x1b[?1049h", before) != std::string::npos &&
+                                        p.output().find("abcdefghijklm", before) != std::string::npos; },
+                           5000))
+        << "not taken again and drawn";
+    termios running = p.settings();
+    EXPECT_FALSE(running.c_lflag & ECHO);
+    EXPECT_FALSE(running.c_lflag & ICANON);
+    p.type("\x1bx");
+    ASSERT_TRUE(p.wait_for_text("작업을 마치시겠습니까?", 5000)) << p.screen().text();
+    p.type("y");
+    int status = p.wait_exit(5000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 10) << status;
+    expect_restored(p, "after the stop");
+}
