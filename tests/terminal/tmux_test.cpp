@@ -272,46 +272,46 @@ TEST(TerminalBackend, EverySymbolPickerPageReadsBackAsItsCharacters) {
     ASSERT_TRUE(t.wait_for("그림/괘선")) << t.capture();
     const char* titles[7] = {"그림/괘선", "도형/마크", "영문/한글", "로마/괘선", "기호/라틴", "라틴/일본", "일/러시아"};
     for (int page = 0; page < 7; ++page) {
-        std::vector<std::vector<std::string>> cells;
-        // The page is whole when its last drawn cell has come.
-        int last_i = page == 0 ? 7 : 11, last_j = page == 0 ? 15 : 14;
-        std::string last = picker_symbol(page, last_i, last_j);
+        // What differs from the page as it must read; empty when it reads right.
+        auto mismatches = [&](const std::vector<std::vector<std::string>>& cells) {
+            std::vector<std::string> wrong;
+            if (cells.size() < 18) return std::vector<std::string>{"too few rows"};
+            for (int i = 0; i < 12; ++i)
+                for (int j = 0; j < 16; ++j) {
+                    std::string want = picker_symbol(page, i, j);
+                    const std::string& got = cells[size_t(4 + i)][size_t(44 + 2 * j)];
+                    const std::string& second = cells[size_t(4 + i)][size_t(45 + 2 * j)];
+                    std::string where = std::string(titles[page]) + " (" + std::to_string(i) + ", " + std::to_string(j) + "): ";
+                    if (want.empty()) {
+                        if (got + second != "  ") wrong.push_back(where + "'" + got + second + "' where nothing is drawn");
+                        continue;
+                    }
+                    if (got != want) wrong.push_back(where + got + " instead of " + want);
+                    wchar_t wc = 0;
+                    std::mbtowc(&wc, want.data(), want.size());
+                    if (wcwidth(wc) == 2) continue;  // the second cell is the character's own
+                    // One column in the terminal: the second holds a space, or a line piece that
+                    // carries on a box-drawing stroke.
+                    bool box = want >= "\xE2\x94\x80" && want <= "\xE2\x95\xBF";
+                    if (second != " " && !(box && (second == "─" || second == "━" || second == "═")))
+                        wrong.push_back(where + "followed by " + second);
+                }
+            // The window's frame, left and right, on every row of the grid.
+            for (int row = 4; row <= 15; ++row)
+                if (cells[size_t(row)][32] != "│" || cells[size_t(row)][77] != "│")
+                    wrong.push_back("frame out of place on row " + std::to_string(row));
+            std::string title;
+            for (int x = 34; x <= 42; ++x) title += cells[size_t(4 + page)][size_t(x)];
+            if (title.substr(0, std::string(titles[page]).size()) != titles[page]) wrong.push_back("title " + title);
+            return wrong;
+        };
+        std::vector<std::string> wrong;
         for (int k = 0; k < 200; ++k) {
-            cells = screen_cells(t.capture(), 100);
-            if (cells.size() > 15 && cells[size_t(4 + last_i)][size_t(44 + 2 * last_j)] == (last.empty() ? " " : last)) break;
+            wrong = mismatches(screen_cells(t.capture(), 100));
+            if (wrong.empty()) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        ASSERT_GT(cells.size(), 17u);
-        for (int i = 0; i < 12; ++i)
-            for (int j = 0; j < 16; ++j) {
-                std::string want = picker_symbol(page, i, j);
-                const std::string& got = cells[size_t(4 + i)][size_t(44 + 2 * j)];
-                const std::string& second = cells[size_t(4 + i)][size_t(45 + 2 * j)];
-                std::string where = std::string(titles[page]) + " (" + std::to_string(i) + ", " + std::to_string(j) + ")";
-                if (want.empty()) {
-                    EXPECT_EQ(got + second, "  ") << where;
-                    continue;
-                }
-                EXPECT_EQ(got, want) << where;
-                wchar_t wc = 0;
-                std::mbtowc(&wc, want.data(), want.size());
-                if (wcwidth(wc) == 2) continue;  // the second cell is the character's own
-                // One column in the terminal: the second holds a space, or a line piece that
-                // carries on a box-drawing stroke.
-                bool box = want >= "\xE2\x94\x80" && want <= "\xE2\x95\xBF";
-                if (box)
-                    EXPECT_TRUE(second == " " || second == "─" || second == "━" || second == "═") << where << ": " << second;
-                else
-                    EXPECT_EQ(second, " ") << where;
-            }
-        // The window's frame, left and right, on every row of the grid.
-        for (int row = 4; row <= 15; ++row) {
-            EXPECT_EQ(cells[size_t(row)][32], "│") << titles[page] << " row " << row;
-            EXPECT_EQ(cells[size_t(row)][77], "│") << titles[page] << " row " << row;
-        }
-        std::string title;
-        for (int x = 34; x <= 42; ++x) title += cells[size_t(4 + page)][size_t(x)];
-        EXPECT_EQ(title.substr(0, std::string(titles[page]).size()), titles[page]) << "title of page " << page;
+        for (const std::string& w : wrong) ADD_FAILURE() << w;
         t.keys("PgDn");
     }
     t.keys("Escape");
