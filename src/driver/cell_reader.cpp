@@ -182,13 +182,24 @@ std::string CellReader::name_two_byte(uint16_t code) {
     if (!johab_jamo(johab, j)) return "";
     if (j.initial > 0 && j.vowel > 0)
         return utf8_of_code_point(0xAC00u + uint32_t(((j.initial - 1) * 21 + (j.vowel - 1)) * 28 + j.final));
-    // A jamo standing alone: what the Johab converter makes of it.
+    // A jamo standing alone: what the Johab converter makes of it. A syllable being typed that
+    // lacks its initial or its vowel (no character of its own) is spelt in conjoining jamo,
+    // with the fillers where a part is missing: one wide character in the terminals that join
+    // them, two columns in all.
     static std::mutex lock;
     static std::unordered_map<uint16_t, std::string> cache;
     static Iconv johab_converter("JOHAB");
     std::lock_guard<std::mutex> guard(lock);
     auto it = cache.find(code);
-    if (it == cache.end()) it = cache.emplace(code, johab_converter.decode(lead, trail)).first;
+    if (it == cache.end()) {
+        std::string name = johab_converter.decode(lead, trail);
+        if (name.empty() && (j.initial > 0 || j.vowel > 0 || j.final > 0)) {
+            name = utf8_of_code_point(j.initial > 0 ? 0x1100u + uint32_t(j.initial - 1) : 0x115Fu);
+            name += utf8_of_code_point(j.vowel > 0 ? 0x1161u + uint32_t(j.vowel - 1) : 0x1160u);
+            if (j.final > 0) name += utf8_of_code_point(0x11A8u + uint32_t(j.final - 1));
+        }
+        it = cache.emplace(code, name).first;
+    }
     return it->second;
 }
 

@@ -94,9 +94,11 @@ std::string TerminalTextRenderer::render(const Framebuffer& fb, CellReader& read
                 out += columns == 2 ? narrow_stand_in(c.utf8) : c.utf8;
             } else if (columns == 2) {
                 out += c.utf8;
-                // Ambiguous characters come out as the terminal measured; the cursor is put
-                // where the next cell begins all the same, in case it measures one otherwise.
-                if (!east_asian_wide(cp)) out += column(x + 2);
+                // Ambiguous characters come out as the terminal measured, and terminals differ
+                // in how they join jamo; the cursor is put where the next cell begins all the
+                // same.
+                bool one_code_point = c.utf8.size() == utf8_of_code_point(cp).size();
+                if (!east_asian_wide(cp) || !one_code_point) out += column(x + 2);
             } else {
                 // One column for a character of two cells: the second is filled so that lines
                 // stay joined, and the cursor is put where the next cell begins.

@@ -196,7 +196,8 @@ void enter_raw() {
     raw.c_cc[VTIME] = 0;
     session.raw = raw;
     session.raw_on = true;
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+    // Keys typed while the program was starting stay for it.
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 }
 
 void set_sequences(const std::string& enter, const std::string& leave) {

@@ -325,3 +325,44 @@ TEST(TerminalBackend, EverySymbolPickerPageReadsBackAsItsCharacters) {
     ASSERT_TRUE(t.wait_for("작업을 마치시겠습니까?")) << t.capture();
     t.keys("y");
 }
+
+// The main screen and every dialog read back in a real terminal as the texts the manager drew,
+// with no cell left unknown (shown as ·).
+TEST(TerminalBackend, EveryDialogReadsBackAsDrawn) {
+    TempDir dir;
+    std::string home = VEK_HOME_DIR;
+    ASSERT_EQ(std::system(("cp " + home + "/*.* " + dir.path() + "/").c_str()), 0) << "no fonts in " << home;
+    ASSERT_EQ(run_program("divovevo", {"--backend", "terminal"}, dir.path()).status, 0);
+    Tmux t("vekdlg" + std::to_string(getpid()));
+    std::string command = "cd " + dir.path() + " && VEK_TERMINAL_GRAPHICS=text " + VEK_BIN_DIR + "/vekfont; sleep 10";
+    ASSERT_EQ(std::system((t.tmux("new-session -d -s vek -x 100 -y 30 '" + command + "'")).c_str()), 0);
+    struct Step {
+        const char* keys;      // tmux key names
+        const char* shows;     // a text of the dialog, exactly
+    } steps[] = {
+        {"", "본보기 : 아름다운 한글"},
+        {"M-x", " 작업을 마치시겠습니까? "},
+        {"n", "AltX  : 작업 마침"},
+        {"F10", "아무 글쇠나 눌러 주세요."},
+        {"Enter", "세벌식"},
+        {"Insert", "사용하실 자형의 이름을 써주세요."},
+        {"Enter", "[RETURN] 선택       [DEL/CtrlY] 화일 지움      [ESC] 취소"},
+        {"Delete", " 화일을 지울까요? "},
+        {"n", "[RETURN] 선택"},
+        {"Enter", " 새로운 자형 명을 적어주십쇼. "},
+        {"r k s", " 새로운 자형 명을 적어주십쇼. "},
+        {"F4", "사용글쇠  [Space] [+] [BackSp] [Return] [PaUp] [PaDn]"},
+        {"Escape", " 새로운 자형 명을 적어주십쇼. "},
+        {"Escape", "화일명 :"},
+    };
+    for (const Step& s : steps) {
+        if (*s.keys) t.keys(s.keys);
+        ASSERT_TRUE(t.wait_for(s.shows)) << "after " << s.keys << ":\n" << t.capture();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        std::string screen = t.capture();
+        EXPECT_EQ(screen.find("\xC2\xB7"), std::string::npos) << "a cell read as unknown after " << s.keys << ":\n" << screen;
+    }
+    t.keys("M-x");
+    ASSERT_TRUE(t.wait_for("작업을 마치시겠습니까?")) << t.capture();
+    t.keys("y");
+}

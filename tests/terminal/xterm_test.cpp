@@ -97,6 +97,7 @@ TEST(Xterm, SixelPicturesArePixelExactAlsoAfterResizing) {
 TEST(Xterm, SixelPictureInTheLastRowDoesNotScroll) {
     ASSERT_TRUE(have_xterm());
     Home home;
+    std::vector<uint8_t> start = headless_picture(home.dir.path(), "");
     std::vector<uint8_t> moved = headless_picture(home.dir.path(), "Down");
     ASSERT_FALSE(moved.empty());
     XSession x;
@@ -105,6 +106,8 @@ TEST(Xterm, SixelPictureInTheLastRowDoesNotScroll) {
     ASSERT_NE(term.window(), 0u);
     Shot s = term.shot();
     ASSERT_EQ(s.height, 2 * BORDER + 24 * 17) << "cells of 17 pixels expected";
+    EXPECT_TRUE(term.wait_for([&](const Shot& shot) { return picture_difference(shot, start, 396) == 0; }, 10000, &s))
+        << picture_difference(s, start, 396) << " pixels differ at the start";
     term.keys({"Down"});
     EXPECT_TRUE(term.wait_for([&](const Shot& shot) { return picture_difference(shot, moved, 396) == 0; }, 10000, &s))
         << picture_difference(s, moved, 396) << " pixels differ";

@@ -21,6 +21,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -266,6 +267,40 @@ int main(int argc, char** argv) {
             std::printf("  %-34s no frame\n", s.what);
         else
             std::printf("  %-34s %6.1f ms  (%.1f-%.1f)\n", s.what, median(times), times.front(), times.back());
+    }
+
+    // The fonts of the directory are read only when a picture needs them: start-up does not
+    // grow with them (here no picture needs them).
+    {
+        std::string many = dir + "/many";
+        std::string links = dir + "/links";
+        std::system(("mkdir -p " + many + " " + links + " && cp " + dir + "/*.* " + many + "/ && cp " + dir + "/*.* " + links +
+                     "/").c_str());
+        std::ifstream in(dir + "/VEK.KOR", std::ios::binary);
+        std::vector<uint8_t> font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (int i = 0; i < 100 && !font.empty(); ++i) {
+            std::vector<uint8_t> copy = font;
+            copy[size_t(i) * 97 % copy.size()] ^= 0x55;  // a content of its own
+            char name[32];
+            std::snprintf(name, sizeof name, "/K%03d.KOR", i);
+            write_file(many + name, copy);
+        }
+        for (int i = 0; i < 5000; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/L%04d.KOR", i);
+            if (symlink("VEK.KOR", (links + name).c_str()) != 0) break;
+        }
+        std::printf("\nexec to the first whole frame by the fonts in the directory (text, median of 7):\n");
+        for (const auto& [what, where] : {std::pair<const char*, std::string>{"the shipped fonts", dir},
+                                          {"and 100 more distinct *.KOR", many},
+                                          {"and 5,000 links to one *.KOR", links}}) {
+            std::vector<double> times;
+            for (int run = 0; run < 7; ++run) {
+                Session p(bin, where, "text", Answer::vt220);
+                if (p.wait_for([&] { return first_frame_done(p.output(), "text"); }, 5000)) times.push_back(ms_since(p.started()));
+            }
+            std::printf("  %-34s %6.1f ms\n", what, median(times));
+        }
     }
 
     // The same wait, polling without sleeping.
