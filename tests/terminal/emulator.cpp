@@ -54,14 +54,17 @@ std::vector<std::string> manager_command() {
 }
 
 std::vector<uint8_t> headless_picture(const std::string& home, const std::string& keys) {
-    std::string dir = home + "/headless";
+    // A copy of the home beside it (inside, it would show in the file selector).
+    std::string dir = home + ".headless";
     if (std::system(("mkdir -p " + dir + " && cp " + home + "/*.* " + dir + "/ && rm -f " + dir + "/vekvideo.drv").c_str()) != 0)
         return {};
-    if (run_program("divovevo", {"--backend", "headless"}, dir).status != 0) return {};
-    run_program("vekfont", {}, dir, {"VEK_KEYS=" + keys + " snap:expected.png"});
-    int w = 0, h = 0;
     std::vector<uint8_t> px;
-    if (!read_png_pixels(dir + "/expected.png", &w, &h, &px) || w != 640 || h != 400) return {};
+    int w = 0, h = 0;
+    if (run_program("divovevo", {"--backend", "headless"}, dir).status == 0) {
+        run_program("vekfont", {}, dir, {"VEK_KEYS=" + keys + " snap:expected.png"});
+        if (!read_png_pixels(dir + "/expected.png", &w, &h, &px) || w != 640 || h != 400) px.clear();
+    }
+    if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) px.clear();
     return px;
 }
 

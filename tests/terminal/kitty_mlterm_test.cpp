@@ -19,21 +19,28 @@ int best_difference(const Shot& s, const std::vector<uint8_t>& expected) {
     return best;
 }
 
-void check_picture_after_keys(Emulator& term, const Home& home, const std::string& name) {
+// The picture at the start and after the keys (typed with xdotool) equals the headless
+// driver's after the same keys (as a key script); then the manager leaves.
+void check_picture_after_keys(Emulator& term, const Home& home, const std::string& name, const std::vector<std::string>& keys,
+                              const std::string& script) {
     std::vector<uint8_t> start = headless_picture(home.dir.path(), "");
-    std::vector<uint8_t> moved = headless_picture(home.dir.path(), "Down Down Tab");
+    std::vector<uint8_t> after = headless_picture(home.dir.path(), script);
     ASSERT_FALSE(start.empty());
-    ASSERT_FALSE(moved.empty());
+    ASSERT_FALSE(after.empty());
     Shot s;
     EXPECT_TRUE(term.wait_for([&](const Shot& shot) { return best_difference(shot, start) == 0; }, 20000, &s))
         << name << ": " << best_difference(s, start) << " pixels differ at the start";
     keep_shot(s, name + "-start");
-    term.keys({"Down", "Down", "Tab"});
-    EXPECT_TRUE(term.wait_for([&](const Shot& shot) { return best_difference(shot, moved) == 0; }, 10000, &s))
-        << name << ": " << best_difference(s, moved) << " pixels differ after Down Down Tab";
-    keep_shot(s, name + "-moved");
+    term.keys(keys);
+    EXPECT_TRUE(term.wait_for([&](const Shot& shot) { return best_difference(shot, after) == 0; }, 10000, &s))
+        << name << ": " << best_difference(s, after) << " pixels differ after " << script;
+    keep_shot(s, name + "-after");
+    term.keys({"Escape"});
     EXPECT_NE(term.leave(10000), -1) << name << " did not end after Alt-X y";
 }
+
+// Down Down Tab, then the display-name editor (three-set Hangul) and keypad 1 and 2.
+const std::vector<std::string> KEYS = {"Down", "Down", "Tab", "Tab", "Insert", "Return", "Return", "KP_1", "KP_2"};
 
 }  // namespace
 
@@ -46,11 +53,18 @@ TEST(Kitty, GraphicsInTheDriversColoursPixelExact) {
                                      "-o", "initial_window_height=500", "-o", "remember_window_size=no", "-o",
                                      "window_padding_width=0", "-o", "font_size=11"};
     for (const std::string& c : manager_command()) argv.push_back(c);
-    Emulator term(x, home.dir.path(), title, argv,
-                  {"LIBGL_ALWAYS_SOFTWARE=1", "KITTY_CONFIG_DIRECTORY=" + home.dir.path(),
-                   "XDG_CACHE_HOME=" + home.dir.path(), "XDG_CONFIG_HOME=" + home.dir.path()});
-    ASSERT_NE(term.window(), 0u) << "no kitty window";
-    check_picture_after_keys(term, home, "kitty");
+    // kitty's own files go beside the home (inside, they would show in the file selector).
+    std::string own = home.dir.path() + ".kitty";
+    ASSERT_EQ(std::system(("mkdir -p '" + own + "'").c_str()), 0);
+    {
+        Emulator term(x, home.dir.path(), title, argv,
+                      {"LIBGL_ALWAYS_SOFTWARE=1", "KITTY_CONFIG_DIRECTORY=" + own, "XDG_CACHE_HOME=" + own,
+                       "XDG_CONFIG_HOME=" + own});
+        ASSERT_NE(term.window(), 0u) << "no kitty window";
+        // kitty tells the keypad's keys by their own codes: digits, not the main row's jamo.
+        check_picture_after_keys(term, home, "kitty", KEYS, "Down Down Tab Tab Ins Enter Enter KP1 KP2");
+    }
+    EXPECT_EQ(std::system(("rm -rf '" + own + "'").c_str()), 0);
 }
 
 TEST(Mlterm, SixelPatchesPixelExact) {
@@ -60,7 +74,13 @@ TEST(Mlterm, SixelPatchesPixelExact) {
     std::string title = "vek-mlterm";
     std::vector<std::string> argv = {"/usr/bin/mlterm", "--sb=false", "-g", "82x26", "-T", title, "-e"};
     for (const std::string& c : manager_command()) argv.push_back(c);
-    Emulator term(x, home.dir.path(), title, argv, {"HOME=" + home.dir.path()});
-    ASSERT_NE(term.window(), 0u) << "no mlterm window";
-    check_picture_after_keys(term, home, "mlterm");
+    std::string own = home.dir.path() + ".mlterm";  // mlterm's own files, beside the home
+    ASSERT_EQ(std::system(("mkdir -p '" + own + "'").c_str()), 0);
+    {
+        Emulator term(x, home.dir.path(), title, argv, {"HOME=" + own});
+        ASSERT_NE(term.window(), 0u) << "no mlterm window";
+        // mlterm sends the keypad's keys as the main row's: the three-set layout types jamo.
+        check_picture_after_keys(term, home, "mlterm", KEYS, "Down Down Tab Tab Ins Enter Enter 1 2");
+    }
+    EXPECT_EQ(std::system(("rm -rf '" + own + "'").c_str()), 0);
 }

@@ -114,6 +114,26 @@ TEST(Xterm, SixelPictureInTheLastRowDoesNotScroll) {
     EXPECT_NE(term.leave(5000), -1);
 }
 
+// In xterm the keypad keeps its own keys (application keypad, Num Lock handling off): keypad 1
+// and 2 in the three-set display-name editor type digits, where the main row types jamo.
+TEST(Xterm, KeypadKeepsItsOwnKeys) {
+    ASSERT_TRUE(have_xterm());
+    Home home;
+    std::vector<uint8_t> start = headless_picture(home.dir.path(), "");
+    std::vector<uint8_t> typed = headless_picture(home.dir.path(), "Ins Enter Enter KP1 KP2 KP+ 1");
+    ASSERT_FALSE(typed.empty());
+    XSession x;
+    Xterm term(x, home.dir.path(), "vek-keypad", {"-ti", "vt340", "-fn", "8x16", "-geometry", "80x26+0+0"});
+    ASSERT_NE(term.window(), 0u);
+    Shot s;
+    EXPECT_TRUE(term.wait_for([&](const Shot& shot) { return picture_difference(shot, start) == 0; }, 10000, &s));
+    term.keys({"Insert", "Return", "Return", "KP_1", "KP_2", "KP_Add", "1"});
+    EXPECT_TRUE(term.wait_for([&](const Shot& shot) { return picture_difference(shot, typed) == 0; }, 10000, &s))
+        << picture_difference(s, typed) << " pixels differ";
+    term.keys({"Escape"});
+    EXPECT_NE(term.leave(5000), -1);
+}
+
 namespace {
 
 // The pixels of one text cell.
