@@ -33,6 +33,12 @@ PtySession::PtySession(const std::string& directory, const PtyOptions& o)
     if (o.job_control && pipe(pid_pipe) != 0) throw std::runtime_error("pipe failed");
     pid_ = fork();
     if (pid_ == 0) {
+        // Signals as a shell gives a program in the foreground: none ignored or blocked (a test
+        // run in the background of a script would otherwise pass SIGINT and SIGQUIT on ignored).
+        for (int sig = 1; sig < NSIG; ++sig) std::signal(sig, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         setsid();
         ioctl(slave_, TIOCSCTTY, 0);
         if (o.job_control) {
