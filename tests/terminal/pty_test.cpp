@@ -19,6 +19,18 @@ namespace {
 const std::string TITLE = "벡 자형 목록 관리기 1.2";
 const std::string LIST_TOPS = "┌────────── 2──┐ ┌────────── 0──┐";
 
+// The whole first frame has come: its last drawn row, then a moment without output.
+bool main_screen_shown(PtySession& p) {
+    if (!p.wait_for_text(LIST_TOPS, 5000) || !p.wait_for_text("abcdefghijklm", 5000)) return false;
+    size_t seen = p.output().size();
+    for (int i = 0; i < 50; ++i) {
+        p.pump(100);
+        if (p.output().size() == seen) return true;
+        seen = p.output().size();
+    }
+    return false;
+}
+
 std::vector<std::string> rows_of(VtScreen& s, int from, int to) {
     std::vector<std::string> r;
     for (int y = from; y <= to; ++y) r.push_back(s.row_text(y));
@@ -78,7 +90,7 @@ protected:
 
 TEST_F(TerminalPty, ResizeRepaintsAndATerminalTooSmallSaysWhatItNeeds) {
     PtySession p(dir.path(), options(TEXT));
-    ASSERT_TRUE(p.wait_for_text(LIST_TOPS, 5000)) << p.screen().text();
+    ASSERT_TRUE(main_screen_shown(p)) << p.screen().text();
     std::vector<std::string> main_screen = rows_of(p.screen(), 0, 24);
     EXPECT_NE(main_screen[0].find(TITLE), std::string::npos);
 
@@ -101,7 +113,7 @@ TEST_F(TerminalPty, ResizeRepaintsAndATerminalTooSmallSaysWhatItNeeds) {
 
 TEST_F(TerminalPty, CtrlLRedrawsTheWholeScreen) {
     PtySession p(dir.path(), options(TEXT));
-    ASSERT_TRUE(p.wait_for_text(LIST_TOPS, 5000)) << p.screen().text();
+    ASSERT_TRUE(main_screen_shown(p)) << p.screen().text();
     std::vector<std::string> main_screen = rows_of(p.screen(), 0, 24);
     size_t before = p.output().size();
     p.type("\x0c");
