@@ -47,6 +47,13 @@ constexpr NamedOp NAMED_OPS[] = {
     {"drv_shadow_corner", Op::shadow},
 };
 
+// The stub name of an operation (the first of the names that share it).
+std::string_view op_name(Op op) {
+    for (const NamedOp& named : NAMED_OPS)
+        if (named.op == op) return named.name;
+    return {};
+}
+
 // What a stub must hold to name an operation: the magic, any slot byte, the name and its
 // terminator, compared as 32 bytes under a mask so that a call costs no search and no
 // variable-length compare; the stub is compared on every call, so a changed image is never
@@ -203,6 +210,14 @@ void driver_dispatch(FarPtr entry, const DriverArgs& a) {
         case Op::invert_region: op_invert_region(c, a.a, a.b, a.c, a.d); break;
         case Op::clear_region: op_clear_region(c, a.a, a.b, a.c, a.d); break;
         case Op::shadow: op_shadow_region(c, a.a, a.b, a.c, a.d); break;
+    }
+    // A back end that keeps its own record of what each cell shows (the terminal's) hears of
+    // every call drawn while it holds the screen.
+    if (s.open && s.backend) {
+        bool region = op == Op::save_region || op == Op::restore_region;
+        uint32_t size = region ? region_image_size(a.a, a.b, a.c, a.d) : 0;
+        const uint8_t* image = region ? far_bytes(a.image, size) : nullptr;
+        s.backend->drew(DrawCall{op_name(op), a.a, a.b, a.c, a.d, c.inverse, image, image ? size : 0});
     }
 }
 
