@@ -113,9 +113,15 @@ private:
         reader_ = std::make_unique<KeyScriptReader>(*stream_);
     }
 
+    // A picture that cannot be written ends the run at once with a status of its own: going on
+    // would end as if every picture the script asked for were there.
     void snap(const std::string& file) {
         std::string error;
-        if (fb_ && !write_screen_png(*fb_, file, &error)) std::fprintf(stderr, "vekvideo: %s\n", error.c_str());
+        if (fb_ && !write_screen_png(*fb_, file, &error)) {
+            std::fprintf(stderr, "vekvideo: %s\n", error.c_str());
+            std::fflush(stdout);
+            std::exit(4);
+        }
     }
 
     void script_ended() {

@@ -3,7 +3,8 @@
 // set, and the screen can be written as PNG (snap: tokens, and VEK_SCREEN when the script
 // ends). When the script is used up and the program waits for another key, the screen is
 // written to VEK_SCREEN, "key script ended" goes to stderr and the process ends with status 3,
-// so that a script can never hang.
+// so that a script can never hang. A picture that cannot be written (a full disk, a FIFO under
+// its name, ...) ends the process with status 4 after a line on stderr that says why.
 #pragma once
 
 #include <functional>

@@ -1,10 +1,10 @@
 #include "driver/png_image.h"
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <png.h>
+
+#include "platform/host_write.h"
 
 namespace {
 
@@ -39,17 +39,7 @@ bool write_screen_png(const Framebuffer& fb, const std::string& path, std::strin
         *error = path + ": cannot make the PNG";
         return false;
     }
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        *error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !written) {
-        *error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    return host_write_file(path, bytes.data(), bytes.size(), error);
 }
 
 bool read_png_pixels(const std::string& path, int* width, int* height, std::vector<uint8_t>* pixels) {

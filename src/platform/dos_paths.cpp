@@ -44,7 +44,11 @@ void read_drive_settings(DriveTable& t, const std::string& cwd) {
         if (end == std::string::npos) end = s.size();
         std::string item = s.substr(pos, end - pos);
         pos = end + 1;
-        if (item.size() <= 2 || item[1] != '=' || !std::isalpha(static_cast<unsigned char>(item[0]))) continue;
+        if (item.empty()) continue;
+        if (item.size() <= 2 || item[1] != '=' || !std::isalpha(static_cast<unsigned char>(item[0]))) {
+            std::fprintf(stderr, "vekfont: VEK_DRIVES item '%s' is not LETTER=DIRECTORY; ignored\n", item.c_str());
+            continue;
+        }
         int d = std::toupper(static_cast<unsigned char>(item[0])) - 'A';
         // C: is the directory the manager was started in, where its library is read and
         // written; a setting must not move it elsewhere behind the user's back.

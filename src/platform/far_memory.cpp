@@ -1,7 +1,8 @@
 #include "platform/far_memory.h"
 
+#include <cctype>
 #include <cerrno>
-
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -29,13 +30,41 @@ Arena& arena() {
     return a;
 }
 
+// The whole text as a number of bytes up to FAR_DEFAULT_SIZE: decimal digits, or hexadecimal
+// ones after 0x; nothing else before, between or after them ("1e5" is no number here).
+bool parse_memory_size(const char* text, uint32_t* value) {
+    int base = 10;
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text += 2;
+    }
+    if (!*text) return false;
+    uint64_t v = 0;
+    for (; *text; ++text) {
+        unsigned char c = static_cast<unsigned char>(*text);
+        int digit = std::isdigit(c) ? c - '0' : base == 16 && std::isxdigit(c) ? std::tolower(c) - 'a' + 10 : -1;
+        if (digit < 0) return false;
+        v = v * uint64_t(base) + uint64_t(digit);
+        if (v > FAR_DEFAULT_SIZE) return false;
+    }
+    *value = uint32_t(v);
+    return true;
+}
+
+// A malformed setting is named on stderr and the default stands, as the other settings of the
+// substitute PC do (VEK_DRIVES).
 void configure_from_environment(Arena& a) {
     if (a.configured) return;
     a.configured = true;
     if (const char* text = std::getenv("VEK_CONV_MEMORY")) {
-        char* end = nullptr;
-        unsigned long value = std::strtoul(text, &end, 0);
-        if (end != text && value <= FAR_DEFAULT_SIZE) a.heap_size = uint32_t(value);
+        uint32_t value = 0;
+        if (parse_memory_size(text, &value))
+            a.heap_size = value;
+        else
+            std::fprintf(stderr,
+                         "vekfont: VEK_CONV_MEMORY='%s' is not a number of bytes from 0 to %u (decimal, or hexadecimal "
+                         "after 0x); ignored, the program has %u bytes\n",
+                         text, unsigned(FAR_DEFAULT_SIZE), unsigned(FAR_DEFAULT_SIZE));
     }
 }
 

@@ -103,6 +103,41 @@ TEST(Startup, TooLittleMemoryForTheWindowArea) {
     EXPECT_EQ(r.out, BANNER + DRIVER_FAILURE);
 }
 
+// The memory setting is read whole: a malformed value is named on stderr and the machine keeps
+// all its memory (a prefix read as a number made "1e5" one byte, and the driver failed).
+TEST(Startup, MemorySettingIsReadWholeOrNotAtAll) {
+    TempDir dir;
+    make_all_files(dir);
+    for (const char* small : {"90000", "0x15F90", "0x15f90", "090000"}) {
+        ProgramResult r = run_program("vekfont", {}, dir.path(), {std::string("VEK_CONV_MEMORY=") + small});
+        EXPECT_EQ(r.out, BANNER + "Not Enough Memeory.\n") << small;
+        EXPECT_EQ(r.err, "") << small;
+    }
+    for (const char* bad : {"1e5", "90000x", "", " 90000", "90000 ", "-1", "+90000", "0x", "0x15G90", "589825",
+                            "99999999999999999999999"}) {
+        ProgramResult r = run_program("vekfont", {}, dir.path(),
+                                      {std::string("VEK_CONV_MEMORY=") + bad, "VEK_KEYS=Alt-X y"});
+        EXPECT_EQ(r.status, 10) << bad << ": " << r.out;
+        EXPECT_EQ(r.err, std::string("vekfont: VEK_CONV_MEMORY='") + bad +
+                             "' is not a number of bytes from 0 to 589824 (decimal, or hexadecimal after 0x); "
+                             "ignored, the program has 589824 bytes\n")
+            << bad;
+    }
+}
+
+// A drive setting that is no LETTER=DIRECTORY is named, not passed over in silence.
+TEST(Startup, MalformedDriveItemsAreNamed) {
+    TempDir dir, other;
+    make_all_files(dir);
+    ProgramResult r = run_program("vekfont", {}, dir.path(),
+                                  {"VEK_DRIVES=D:" + other.path() + ";;E=;1=/tmp;F=" + other.path(), "VEK_KEYS=Alt-X y"});
+    EXPECT_EQ(r.status, 10) << r.out;
+    EXPECT_EQ(r.err, "vekfont: VEK_DRIVES item 'D:" + other.path() +
+                         "' is not LETTER=DIRECTORY; ignored\n"
+                         "vekfont: VEK_DRIVES item 'E=' is not LETTER=DIRECTORY; ignored\n"
+                         "vekfont: VEK_DRIVES item '1=/tmp' is not LETTER=DIRECTORY; ignored\n");
+}
+
 TEST(Startup, LeavingPrintsBannerAgainWithStatusTen) {
     TempDir dir;
     make_all_files(dir);

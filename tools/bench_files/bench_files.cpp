@@ -32,6 +32,7 @@
 #include "platform/dos_files.h"
 #include "platform/dos_paths.h"
 #include "screen/video_driver.h"
+#include "bench_common/arguments.h"
 
 namespace fs = std::filesystem;
 
@@ -141,8 +142,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> rest;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--files" && i + 1 < argc) files = std::atoi(argv[++i]);
-        else if (a == "--rounds" && i + 1 < argc) rounds = std::atoi(argv[++i]);
+        if (a == "--files" && i + 1 < argc) files = int(whole_number_argument("bench_files", a, argv[++i], 1, 100000));
+        else if (a == "--rounds" && i + 1 < argc) rounds = int(whole_number_argument("bench_files", a, argv[++i], 1, 100000000));
         else if (a == "-h" || a == "--help") {
             std::printf("usage: bench_files [--files N] [--rounds N] [BIN_DIR FONT_DIR]\n");
             return 0;

@@ -1,6 +1,6 @@
 // The program's own cost per key with the headless driver: key storms of thousands of keys in
 // each dialog (main screen, file selector with 500 fonts in the folder, both editors, symbol
-// picker), run end to end with a key script; CPU time per key after the start-up's own cost,
+// picker, yes/no question), run end to end with a key script; CPU time per key after the start-up's own cost,
 // as the range over --runs runs. With two or more --bin directories the builds run side by side
 // and the screens they end on are compared byte for byte (a faster build must draw the same).
 //
@@ -20,6 +20,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "bench_common/arguments.h"
 
 namespace fs = std::filesystem;
 
@@ -46,6 +48,8 @@ std::vector<Storm> storms() {
         {"file-name editor", {"Ins"}, {"a", "b", "c", "Left", "Right", "Backspace", "Backspace", "Backspace"}},
         {"Hangul editor", {"Ins", "Enter", "Enter"}, {"k", "f", "j", "Backspace", "Backspace", "Backspace"}},
         {"symbol picker", {"Ins", "Enter", "Enter", "F4"}, {"Right", "Down", "Left", "Up", "PgDn", "PgUp"}},
+        // Keys that move the highlight between the answers and never answer.
+        {"yes/no question", {"Alt-X"}, {"Space", "Left", "Right", "Ctrl-D", "Ctrl-S"}},
     };
 }
 
@@ -107,8 +111,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> bins;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
-        else if (a == "--keys" && i + 1 < argc) keys = size_t(std::atol(argv[++i]));
+        if (a == "--runs" && i + 1 < argc) runs = int(whole_number_argument("bench_headless", a, argv[++i], 1, 1000));
+        else if (a == "--keys" && i + 1 < argc) keys = size_t(whole_number_argument("bench_headless", a, argv[++i], 1, 100000000));
         else if (a == "--bin" && i + 1 < argc) bins.push_back(argv[++i]);
         else {
             std::fprintf(stderr, "usage: bench_headless [--runs N] [--keys N] [--bin DIR]...\n");

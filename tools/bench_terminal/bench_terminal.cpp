@@ -27,6 +27,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_common/arguments.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -223,7 +225,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string bin = argv[1], fonts = argv[2];
-    int idle_seconds = argc > 3 ? std::atoi(argv[3]) : 10;
+    int idle_seconds = argc > 3 ? int(whole_number_argument("bench_terminal", "IDLE_SECONDS", argv[3], 1, 3600)) : 10;
     char tmpl[] = "/tmp/vekbench.XXXXXX";
     std::string dir = mkdtemp(tmpl);
     if (std::system(("cp " + fonts + "/*.* " + dir + "/ && cd " + dir + " && " + bin +

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "driver/image_format.h"
+#include "bench_common/arguments.h"
 #include "process_stats.h"
 #include "x_frames.h"
 
@@ -292,9 +293,9 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc) die("missing value after " + a);
             return argv[++i];
         };
-        if (a == "--runs") runs = std::atoi(value().c_str());
-        else if (a == "--seconds") seconds = std::atof(value().c_str());
-        else if (a == "--scale") scale = std::atoi(value().c_str());
+        if (a == "--runs") runs = int(whole_number_argument("bench_window", a, value(), 1, 1000));
+        else if (a == "--seconds") seconds = seconds_argument("bench_window", a, value(), 3600);
+        else if (a == "--scale") scale = int(whole_number_argument("bench_window", a, value(), 1, 8));
         else if (a == "--bin") bin = value();
         else if (a == "--env") env.push_back(value());
         else if (a == "--only") only = value();

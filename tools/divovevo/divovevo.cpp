@@ -9,12 +9,14 @@
 #include <string>
 
 #include "driver/image_format.h"
+#include "platform/host_write.h"
 
 namespace {
 
 void usage(FILE* out) {
     std::fputs("usage: divovevo [--backend headless|window|terminal|web] [--rows 25|30] [--scale N] [-o FILE]\n"
-               "Writes the video driver (default vekvideo.drv in the current directory).\n",
+               "Writes the video driver (default vekvideo.drv in the current directory): whole or not at\n"
+               "all, and only as a regular file or a new one.\n",
                out);
 }
 
@@ -77,9 +79,9 @@ int main(int argc, char** argv) {
         }
     }
     std::vector<uint8_t> image = drvimg::build(settings);
-    FILE* f = std::fopen(output.c_str(), "wb");
-    if (!f || std::fwrite(image.data(), 1, image.size(), f) != image.size() || std::fclose(f) != 0) {
-        std::fprintf(stderr, "divovevo: cannot write %s: %s\n", output.c_str(), std::strerror(errno));
+    std::string why;
+    if (!host_write_file(output, image.data(), image.size(), &why)) {
+        std::fprintf(stderr, "divovevo: %s\n", why.c_str());
         return 1;
     }
     std::printf("divovevo: wrote %s (%zu bytes): %s back end, 80 x %u text cells of 8 x 16 pixels",
