@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "driver/framebuffer.h"
-#include "driver/image_format.h"
+#include "driverformat/image_format.h"
 
 // One drawing call as the driver carried it out: the operation's name, its four words, the
 // attribute it drew with and, for drv_save_region and drv_restore_region, the region image.

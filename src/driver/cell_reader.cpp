@@ -7,6 +7,7 @@
 
 #include "driver/glyph_layout.h"
 #include "driver/terminal_width.h"
+#include "driverformat/font_buffers.h"
 #include "fontformat/hangul_table.h"
 #include "platform/dos_directory.h"
 #include "platform/dos_files.h"
@@ -14,7 +15,10 @@
 
 namespace {
 
-constexpr size_t ENGLISH_BYTES = 148 * 16, SYMBOL_BYTES = 37696;
+// The glyphs of the English font the driver draws (codes 0-147).
+constexpr size_t ENGLISH_BYTES = 148 * 16;
+// The program's glyph table is the table the font forms compose.
+static_assert(HANGUL_GLYPH_TABLE_SIZE == HANGUL_TABLE_BYTES);
 
 // The line glyphs 128-147 shown as box drawing: the frame pieces first, then further pieces.
 const char* const LINE_GLYPHS[20] = {"┌", "─", "┐", "│", "─", "│", "└", "─", "┘", "├",
@@ -208,12 +212,12 @@ size_t CellReader::PairHash::operator()(const Pair& p) const { return size_t(fnv
 
 void CellReader::update_fonts(const FontBuffers& fonts) {
     const uint8_t* eng = far_bytes(fonts.english_font, ENGLISH_BYTES);
-    const uint8_t* table = far_bytes(fonts.hangul_table, HANGUL_TABLE_BYTES);
-    const uint8_t* symbols = far_bytes(fonts.symbol_font, SYMBOL_BYTES);
+    const uint8_t* table = far_bytes(fonts.hangul_table, HANGUL_GLYPH_TABLE_SIZE);
+    const uint8_t* symbols = far_bytes(fonts.symbol_font, SYMBOL_FONT_BUFFER_SIZE);
     if (!eng || !table || !symbols) return;
     if (have_fonts_ && std::memcmp(current_.english.data(), eng, ENGLISH_BYTES) == 0 &&
-        std::memcmp(current_.table.data(), table, HANGUL_TABLE_BYTES) == 0 &&
-        std::memcmp(current_.symbols.data(), symbols, SYMBOL_BYTES) == 0)
+        std::memcmp(current_.table.data(), table, HANGUL_GLYPH_TABLE_SIZE) == 0 &&
+        std::memcmp(current_.symbols.data(), symbols, SYMBOL_FONT_BUFFER_SIZE) == 0)
         return;
     if (have_fonts_) {
         constexpr size_t KEPT_FONT_SETS = 8;
@@ -223,8 +227,8 @@ void CellReader::update_fonts(const FontBuffers& fonts) {
     have_fonts_ = true;
     current_ = FontSet{};
     current_.english.assign(eng, eng + ENGLISH_BYTES);
-    current_.table.assign(table, table + HANGUL_TABLE_BYTES);
-    current_.symbols.assign(symbols, symbols + SYMBOL_BYTES);
+    current_.table.assign(table, table + HANGUL_GLYPH_TABLE_SIZE);
+    current_.symbols.assign(symbols, symbols + SYMBOL_FONT_BUFFER_SIZE);
     guesses_.clear();
     pair_guesses_.clear();
     guess_distances_.clear();

@@ -12,7 +12,7 @@
 #include "driver/cell_reader.h"
 #include "driver/draw_record.h"
 #include "driver/framebuffer.h"
-#include "driver/image_format.h"
+#include "driverformat/image_format.h"
 
 class TerminalTextRenderer {
 public:

@@ -18,15 +18,18 @@ namespace {
 
 // Folder -> the other folders of src/ it may include. A folder may always include itself.
 const std::map<std::string, std::set<std::string>> ALLOWED = {
-    // The substitute PC and the font byte layouts stand alone.
+    // The substitute PC and the byte layouts of the font files and of the driver image stand
+    // alone.
     {"platform", {}},
     {"fontformat", {}},
-    // Our video driver: it never sees the program, only the PC and the font layouts.
-    {"driver", {"platform", "fontformat"}},
+    {"driverformat", {}},
+    // Our video driver: it never sees the program, only the PC and the two layouts.
+    {"driver", {"platform", "fontformat", "driverformat"}},
     // The program, lowest layer first. The screen layer alone reaches the driver, through the
-    // entry-table call in screen/driver_calls.cpp.
+    // entry-table call in screen/driver_calls.cpp; its loader reads the driver image as the
+    // file format it is.
     {"keyboard", {"platform"}},
-    {"screen", {"platform", "keyboard", "driver"}},
+    {"screen", {"platform", "keyboard", "driver", "driverformat"}},
     {"fonts", {"platform", "screen", "fontformat"}},
     {"symbols", {"screen", "keyboard"}},
     {"hangul", {"platform", "screen", "keyboard", "symbols"}},
@@ -34,10 +37,8 @@ const std::map<std::string, std::set<std::string>> ALLOWED = {
     {"app", {"files", "hangul", "symbols", "fonts", "screen", "keyboard", "platform"}},
 };
 
-// The one file of the program allowed to call into the driver, and the driver's image format,
-// which the loader reads as the file format it is.
+// The one file of the program allowed to call into the driver.
 const std::string DRIVER_CALL_FILE = "screen/driver_calls.cpp";
-const std::string DRIVER_IMAGE_FORMAT = "driver/image_format.h";
 
 struct Include {
     std::string file;    // relative to src/
@@ -80,7 +81,7 @@ TEST(Layering, EveryIncludeFollowsTheLayerTable) {
         EXPECT_TRUE(rule->second.count(inc.folder))
             << "src/" << inc.file << ":" << inc.line << " includes " << inc.folder << "/, which src/" << from
             << " may not use";
-        if (from != "driver" && inc.folder == "driver" && inc.header != DRIVER_IMAGE_FORMAT) {
+        if (from != "driver" && inc.folder == "driver") {
             EXPECT_EQ(inc.file, DRIVER_CALL_FILE) << "src/" << inc.file << ":" << inc.line
                                                   << " reaches the driver outside its entry-table call";
         }

@@ -10,7 +10,7 @@
 
 #include "app/startup.h"
 #include "driver/headless.h"
-#include "driver/image_format.h"
+#include "driverformat/image_format.h"
 #include "files/file_dialog.h"
 #include "screen/driver_calls.h"
 #include "screen/video_driver.h"

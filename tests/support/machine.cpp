@@ -11,7 +11,7 @@
 #include "app/startup.h"
 #include "driver/driver.h"
 #include "driver/headless.h"
-#include "driver/image_format.h"
+#include "driverformat/image_format.h"
 #include "platform/dos_files.h"
 #include "platform/dos_paths.h"
 #include "platform/far_memory.h"

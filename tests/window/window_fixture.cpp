@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "driver/image_format.h"
+#include "driverformat/image_format.h"
 #include "platform/bios.h"
 
 XSession& x_session() {

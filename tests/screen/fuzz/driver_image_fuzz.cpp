@@ -13,7 +13,7 @@
 
 #include "driver/driver.h"
 #include "driver/headless.h"
-#include "driver/image_format.h"
+#include "driverformat/image_format.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/dos_files.h"
 #include "platform/far_memory.h"
