@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 
 #include "app/startup.h"
-#include "driver/headless.h"
+#include "driver/headless/headless.h"
 #include "driverformat/image_format.h"
 #include "files/file_dialog.h"
 #include "screen/driver_calls.h"

@@ -10,7 +10,7 @@
 #include "app/program_reset.h"
 #include "app/startup.h"
 #include "driver/driver.h"
-#include "driver/headless.h"
+#include "driver/headless/headless.h"
 #include "driverformat/image_format.h"
 #include "platform/dos_files.h"
 #include "platform/dos_paths.h"

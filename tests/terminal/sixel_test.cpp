@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/framebuffer.h"
-#include "driver/terminal_render.h"
+#include "driver/terminal/terminal_render.h"
 #include "driverformat/image_format.h"
 
 namespace {

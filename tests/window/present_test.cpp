@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "driver/window.h"
+#include "driver/window/window.h"
 #include "driverformat/image_format.h"
 #include "platform/bios.h"
 #include "platform/speaker.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "driver/headless.h"
+#include "driver/headless/headless.h"
 #include "driverformat/image_format.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/dos_files.h"

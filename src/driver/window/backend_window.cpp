@@ -22,11 +22,11 @@
 
 #include "driver/backend.h"
 #include "driver/driver_exit.h"
-#include "driver/system_allocations.h"
-#include "driver/window.h"
-#include "driver/window_keys.h"
-#include "driver/window_present.h"
-#include "driver/window_tone.h"
+#include "driver/window/system_allocations.h"
+#include "driver/window/window.h"
+#include "driver/window/window_keys.h"
+#include "driver/window/window_present.h"
+#include "driver/window/window_tone.h"
 #include "platform/bios.h"
 #include "platform/pc_keys.h"
 

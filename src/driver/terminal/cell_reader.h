@@ -14,7 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "driver/draw_record.h"
+#include "driver/terminal/draw_record.h"
 #include "driver/framebuffer.h"
 #include "driver/glyphs.h"
 

@@ -1,4 +1,4 @@
-#include "driver/cell_reader.h"
+#include "driver/terminal/cell_reader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "driver/glyph_layout.h"
-#include "driver/terminal_width.h"
+#include "driver/terminal/terminal_width.h"
 #include "driverformat/font_buffers.h"
 #include "fontformat/hangul_table.h"
 #include "platform/dos_directory.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/cell_reader.h"
-#include "driver/draw_record.h"
+#include "driver/terminal/cell_reader.h"
+#include "driver/terminal/draw_record.h"
 #include "driver/framebuffer.h"
 #include "driverformat/image_format.h"
 

@@ -19,12 +19,12 @@
 #include <unistd.h>
 
 #include "driver/backend.h"
-#include "driver/cell_reader.h"
-#include "driver/draw_record.h"
+#include "driver/terminal/cell_reader.h"
+#include "driver/terminal/draw_record.h"
 #include "driver/driver_exit.h"
-#include "driver/terminal_keys.h"
-#include "driver/terminal_render.h"
-#include "driver/terminal_session.h"
+#include "driver/terminal/terminal_keys.h"
+#include "driver/terminal/terminal_render.h"
+#include "driver/terminal/terminal_session.h"
 #include "platform/bios.h"
 #include "platform/pc_keyboard.h"
 

@@ -8,8 +8,8 @@
 
 #include "driver/backend.h"
 #include "driver/driver_exit.h"
-#include "driver/headless.h"
-#include "driver/key_script.h"
+#include "driver/headless/headless.h"
+#include "driver/headless/key_script.h"
 #include "driver/png_image.h"
 #include "platform/bios.h"
 
