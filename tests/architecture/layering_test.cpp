@@ -40,6 +40,11 @@ const std::map<std::string, std::set<std::string>> ALLOWED = {
 // The one file of the program allowed to call into the driver.
 const std::string DRIVER_CALL_FILE = "screen/driver_calls.cpp";
 
+// The driver's back ends, each in a folder of its own. None includes another's headers, and the
+// driver core reaches a back end only from the factory that makes it.
+const std::set<std::string> BACKEND_FOLDERS = {"driver/window", "driver/terminal", "driver/headless", "driver/web"};
+const std::set<std::string> BACKEND_FACTORIES = {"driver/backend.cpp", "driver/web/backend_factory.cpp"};
+
 struct Include {
     std::string file;    // relative to src/
     int line;
@@ -66,6 +71,13 @@ std::vector<Include> program_includes(const fs::path& src) {
 }
 
 std::string top_folder(const std::string& relative) { return relative.substr(0, relative.find('/')); }
+
+// The back-end folder a path lies in, "" for the driver core and anything outside the driver.
+std::string backend_folder(const std::string& relative) {
+    for (const std::string& folder : BACKEND_FOLDERS)
+        if (relative.rfind(folder + "/", 0) == 0) return folder;
+    return "";
+}
 
 }  // namespace
 
@@ -94,6 +106,22 @@ TEST(Layering, EveryFolderOfSrcIsInTheLayerTable) {
         if (!entry.is_directory()) continue;
         EXPECT_TRUE(ALLOWED.count(entry.path().filename().string()))
             << "src/" << entry.path().filename().string() << " is not in the layer table";
+    }
+}
+
+TEST(Layering, BackEndsKeepToTheirFolders) {
+    const fs::path src = fs::path(VEK_SOURCE_DIR) / "src";
+    for (const Include& inc : program_includes(src)) {
+        if (top_folder(inc.file) != "driver" || inc.folder != "driver") continue;
+        const std::string from = backend_folder(inc.file), to = backend_folder(inc.header);
+        if (to.empty() || to == from) continue;
+        EXPECT_TRUE(from.empty() && BACKEND_FACTORIES.count(inc.file))
+            << "src/" << inc.file << ":" << inc.line << " includes " << inc.header << " of the back end in src/" << to;
+    }
+    for (const auto& entry : fs::directory_iterator(src / "driver")) {
+        if (!entry.is_directory()) continue;
+        EXPECT_TRUE(BACKEND_FOLDERS.count("driver/" + entry.path().filename().string()))
+            << "src/driver/" << entry.path().filename().string() << " is no back end of the table";
     }
 }
 
