@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "driver/window.h"
+#include "driver/window/window.h"
 
 std::unique_ptr<DriverBackend> make_backend(const drvimg::Settings& settings) {
     std::unique_ptr<DriverBackend> backend;

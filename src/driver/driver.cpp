@@ -4,8 +4,8 @@
 #include <memory>
 #include <string_view>
 
-#include "driver/backend.h"
 #include "driver/operations.h"
+#include "driver/wired_backend.h"
 
 namespace {
 
@@ -97,8 +97,7 @@ struct DriverState {
     uint16_t segment = 0;
     drvimg::Settings settings;
     std::unique_ptr<Framebuffer> fb;
-    std::unique_ptr<DriverBackend> backend;
-    bool open = false;
+    std::unique_ptr<WiredBackend> backend;  // from drv_init_screen to drv_restore_screen
     CachedEntry entries[ENTRY_CACHE];
 };
 
@@ -115,7 +114,7 @@ FarPtr image_field(uint16_t segment, uint32_t file_offset) {
 DriverState& state_for(uint16_t segment) {
     auto& s = state_slot();
     if (!s || s->segment != segment) {
-        if (s && s->open && s->backend) s->backend->close();
+        if (s && s->backend) s->backend->close();
         s = std::make_unique<DriverState>();
         s->segment = segment;
         uint16_t cols = uint16_t(far_read16(image_field(segment, drvimg::LAST_COL)) + 1);
@@ -129,10 +128,17 @@ DriverState& state_for(uint16_t segment) {
     return *s;
 }
 
-FontBuffers fonts_of(const DriverState& s) {
-    return FontBuffers{far_read_ptr(image_field(s.segment, drvimg::HANGUL_TABLE_PTR)),
-                       far_read_ptr(image_field(s.segment, drvimg::ENGLISH_FONT_PTR)),
-                       far_read_ptr(image_field(s.segment, drvimg::SYMBOL_FONT_PTR))};
+FontBuffers fonts_of(uint16_t segment) {
+    return FontBuffers{far_read_ptr(image_field(segment, drvimg::HANGUL_TABLE_PTR)),
+                       far_read_ptr(image_field(segment, drvimg::ENGLISH_FONT_PTR)),
+                       far_read_ptr(image_field(segment, drvimg::SYMBOL_FONT_PTR))};
+}
+
+// drv_init_screen: the back end the settings ask for takes the display, wired to the PC.
+void open_backend(DriverState& s) {
+    s.backend = std::make_unique<WiredBackend>(make_backend(s.settings));
+    uint16_t segment = s.segment;
+    s.backend->open(BackendScreen{*s.fb, [segment] { return fonts_of(segment); }});
 }
 
 // Only the glyph operations read font pointers, each only those it draws from.
@@ -181,17 +187,12 @@ void driver_dispatch(FarPtr entry, const DriverArgs& a) {
     switch (op) {
         case Op::none: break;
         case Op::init_screen:
-            if (!s.open) {
-                s.backend = make_backend(s.settings);
-                s.backend->open(*s.fb);
-                s.open = true;
-            }
+            if (!s.backend) open_backend(s);
             break;
         case Op::restore_screen:
-            if (s.open) {
+            if (s.backend) {
                 s.backend->close();
                 s.backend.reset();
-                s.open = false;
             }
             break;
         case Op::clear_screen: op_clear_screen(c); break;
@@ -213,11 +214,11 @@ void driver_dispatch(FarPtr entry, const DriverArgs& a) {
     }
     // A back end that keeps its own record of what each cell shows (the terminal's) hears of
     // every call drawn while it holds the screen.
-    if (s.open && s.backend) {
+    if (s.backend && s.backend->is_open()) {
         bool region = op == Op::save_region || op == Op::restore_region;
         uint32_t size = region ? region_image_size(a.a, a.b, a.c, a.d) : 0;
         const uint8_t* image = region ? far_bytes(a.image, size) : nullptr;
-        s.backend->drew(DrawCall{op_name(op), a.a, a.b, a.c, a.d, c.inverse, image, image ? size : 0});
+        s.backend->backend().drew(DrawCall{op_name(op), a.a, a.b, a.c, a.d, c.inverse, image, image ? size : 0});
     }
 }
 
@@ -228,7 +229,7 @@ Framebuffer* driver_framebuffer() {
 
 bool driver_screen_open() {
     auto& s = state_slot();
-    return s && s->open;
+    return s && s->backend && s->backend->is_open();
 }
 
 const drvimg::Settings* driver_settings() {
@@ -239,11 +240,11 @@ const drvimg::Settings* driver_settings() {
 FontBuffers driver_font_buffers() {
     auto& s = state_slot();
     if (!s) return FontBuffers{};
-    return fonts_of(*s);
+    return fonts_of(s->segment);
 }
 
 void driver_reset() {
     auto& s = state_slot();
-    if (s && s->open && s->backend) s->backend->close();
+    if (s && s->backend) s->backend->close();
     s.reset();
 }

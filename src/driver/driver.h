@@ -6,7 +6,7 @@
 
 #include "driver/framebuffer.h"
 #include "driver/glyphs.h"
-#include "driver/image_format.h"
+#include "driverformat/image_format.h"
 #include "platform/far_memory.h"
 
 // The arguments of one driver call: up to four words and a far image pointer.

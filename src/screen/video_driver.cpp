@@ -1,6 +1,5 @@
 #include "screen/video_driver.h"
 
-#include "driver/image_format.h"
 #include "platform/dos_files.h"
 
 constinit VideoDriverState video_driver_state;
@@ -13,7 +12,8 @@ namespace {
 // The load block: 256 bytes below the image and 16 more to absorb the paragraph rounding.
 constexpr uint32_t LOAD_BLOCK_EXTRA = 272;
 
-FarPtr image_at(uint16_t offset) { return FarPtr{offset, video_driver.load_paragraph}; }
+// A byte of the image by its offset in the file: the image lies at drvimg::ORIGIN.
+FarPtr image_at(uint32_t file_offset) { return FarPtr{uint16_t(drvimg::ORIGIN + file_offset), video_driver.load_paragraph}; }
 
 }  // namespace
 
@@ -40,12 +40,12 @@ uint16_t load_video_driver(const char* file_name) {
         return 0;
     }
     d.load_paragraph = uint16_t(d.block.segment + d.block.offset / 16 + 1);
-    uint8_t* image = far_bytes(image_at(0x100), uint32_t(length));
+    uint8_t* image = far_bytes(image_at(0), uint32_t(length));
     int32_t got = image ? dos_read(file, image, uint16_t(length)) : -1;
     dos_close(file);
     if (got != length) return 0;  // an error, or a file that shrank while it was read
 
-    uint16_t cols = far_read16(image_at(0x102)), rows = far_read16(image_at(0x104));
+    uint16_t cols = far_read16(image_at(drvimg::LAST_COL)), rows = far_read16(image_at(drvimg::LAST_ROW));
     // A smaller screen cannot show the fixed layout, and its row arithmetic wraps around (a list
     // view of last_row - 3 rows never ends); a larger one does not fit the window records.
     if (cols < DRIVER_MIN_LAST_COL || rows < DRIVER_MIN_LAST_ROW || cols > DRIVER_MAX_LAST_COL ||
@@ -58,12 +58,13 @@ uint16_t load_video_driver(const char* file_name) {
     last_row = rows;
     center_col = last_col >> 1;
     center_row = last_row >> 1;
-    d.attribute = image_at(0x106);
+    d.attribute = image_at(drvimg::ATTRIBUTE);
+    // An entry holds the segment offset of its stub.
     for (int slot = 0; slot < DRIVER_ENTRY_COUNT; ++slot)
-        d.entries[slot] = image_at(far_read16(image_at(uint16_t(0x116 + 2 * slot))));
-    far_write_ptr(image_at(0x152), d.hangul_glyph_table);
-    far_write_ptr(image_at(0x156), d.english_font_buffer);
-    far_write_ptr(image_at(0x15A), d.symbol_font_buffer);
-    far_write_ptr(image_at(0x15E), IDLE_HOOK_ADDRESS);
+        d.entries[slot] = FarPtr{far_read16(image_at(drvimg::ENTRIES + 2 * uint32_t(slot))), d.load_paragraph};
+    far_write_ptr(image_at(drvimg::HANGUL_TABLE_PTR), d.hangul_glyph_table);
+    far_write_ptr(image_at(drvimg::ENGLISH_FONT_PTR), d.english_font_buffer);
+    far_write_ptr(image_at(drvimg::SYMBOL_FONT_PTR), d.symbol_font_buffer);
+    far_write_ptr(image_at(drvimg::IDLE_HOOK_PTR), IDLE_HOOK_ADDRESS);
     return 1;
 }

@@ -4,14 +4,14 @@
 
 #include <cstdint>
 
+#include "driverformat/font_buffers.h"
+#include "driverformat/image_format.h"
 #include "platform/far_memory.h"
 
-constexpr uint32_t HANGUL_GLYPH_TABLE_SIZE = 31616;
-constexpr uint32_t ENGLISH_FONT_BUFFER_SIZE = 4096;
-constexpr uint32_t SYMBOL_FONT_BUFFER_SIZE = 37696;
-constexpr uint32_t DRIVER_MIN_LENGTH = 0x62;
+// The header and the entry table, up to the first stub.
+constexpr uint32_t DRIVER_MIN_LENGTH = drvimg::STUBS;
 constexpr uint32_t DRIVER_MAX_LENGTH = 65263;
-constexpr int DRIVER_ENTRY_COUNT = 17;
+constexpr int DRIVER_ENTRY_COUNT = int(drvimg::ENTRY_COUNT);
 // The screen the driver reports must hold the fixed main screen (80 x 25 cells at least) and
 // fit the 8-bit corners of the window records. Beyond 30 rows the deepest nesting of windows
 // (the file selector with a message over it) would not fit the 30,000-byte window save area.

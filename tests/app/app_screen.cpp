@@ -5,7 +5,7 @@
 
 #include "app/font_library.h"
 #include "app/main_screen.h"
-#include "driver/headless.h"
+#include "driver/headless/headless.h"
 #include "screen/driver_calls.h"
 #include "screen/text.h"
 #include "screen/video_driver.h"

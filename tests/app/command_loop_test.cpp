@@ -9,7 +9,7 @@
 #include "app/font_library.h"
 #include "app/main_screen.h"
 #include "app_screen.h"
-#include "driver/headless.h"
+#include "driver/headless/headless.h"
 #include "keyboard/input_mode.h"
 #include "platform/dos_files.h"
 #include "screen/driver_calls.h"

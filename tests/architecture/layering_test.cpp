@@ -18,15 +18,18 @@ namespace {
 
 // Folder -> the other folders of src/ it may include. A folder may always include itself.
 const std::map<std::string, std::set<std::string>> ALLOWED = {
-    // The substitute PC and the font byte layouts stand alone.
+    // The substitute PC and the byte layouts of the font files and of the driver image stand
+    // alone.
     {"platform", {}},
     {"fontformat", {}},
-    // Our video driver: it never sees the program, only the PC and the font layouts.
-    {"driver", {"platform", "fontformat"}},
+    {"driverformat", {}},
+    // Our video driver: it never sees the program, only the PC and the two layouts.
+    {"driver", {"platform", "fontformat", "driverformat"}},
     // The program, lowest layer first. The screen layer alone reaches the driver, through the
-    // entry-table call in screen/driver_calls.cpp.
+    // entry-table call in screen/driver_calls.cpp; its loader reads the driver image as the
+    // file format it is.
     {"keyboard", {"platform"}},
-    {"screen", {"platform", "keyboard", "driver"}},
+    {"screen", {"platform", "keyboard", "driver", "driverformat"}},
     {"fonts", {"platform", "screen", "fontformat"}},
     {"symbols", {"screen", "keyboard"}},
     {"hangul", {"platform", "screen", "keyboard", "symbols"}},
@@ -34,10 +37,13 @@ const std::map<std::string, std::set<std::string>> ALLOWED = {
     {"app", {"files", "hangul", "symbols", "fonts", "screen", "keyboard", "platform"}},
 };
 
-// The one file of the program allowed to call into the driver, and the driver's image format,
-// which the loader reads as the file format it is.
+// The one file of the program allowed to call into the driver.
 const std::string DRIVER_CALL_FILE = "screen/driver_calls.cpp";
-const std::string DRIVER_IMAGE_FORMAT = "driver/image_format.h";
+
+// The driver's back ends, each in a folder of its own. None includes another's headers, and the
+// driver core reaches a back end only from the factory that makes it.
+const std::set<std::string> BACKEND_FOLDERS = {"driver/window", "driver/terminal", "driver/headless", "driver/web"};
+const std::set<std::string> BACKEND_FACTORIES = {"driver/backend.cpp", "driver/web/backend_factory.cpp"};
 
 struct Include {
     std::string file;    // relative to src/
@@ -66,6 +72,13 @@ std::vector<Include> program_includes(const fs::path& src) {
 
 std::string top_folder(const std::string& relative) { return relative.substr(0, relative.find('/')); }
 
+// The back-end folder a path lies in, "" for the driver core and anything outside the driver.
+std::string backend_folder(const std::string& relative) {
+    for (const std::string& folder : BACKEND_FOLDERS)
+        if (relative.rfind(folder + "/", 0) == 0) return folder;
+    return "";
+}
+
 }  // namespace
 
 TEST(Layering, EveryIncludeFollowsTheLayerTable) {
@@ -80,7 +93,7 @@ TEST(Layering, EveryIncludeFollowsTheLayerTable) {
         EXPECT_TRUE(rule->second.count(inc.folder))
             << "src/" << inc.file << ":" << inc.line << " includes " << inc.folder << "/, which src/" << from
             << " may not use";
-        if (from != "driver" && inc.folder == "driver" && inc.header != DRIVER_IMAGE_FORMAT) {
+        if (from != "driver" && inc.folder == "driver") {
             EXPECT_EQ(inc.file, DRIVER_CALL_FILE) << "src/" << inc.file << ":" << inc.line
                                                   << " reaches the driver outside its entry-table call";
         }
@@ -93,6 +106,22 @@ TEST(Layering, EveryFolderOfSrcIsInTheLayerTable) {
         if (!entry.is_directory()) continue;
         EXPECT_TRUE(ALLOWED.count(entry.path().filename().string()))
             << "src/" << entry.path().filename().string() << " is not in the layer table";
+    }
+}
+
+TEST(Layering, BackEndsKeepToTheirFolders) {
+    const fs::path src = fs::path(VEK_SOURCE_DIR) / "src";
+    for (const Include& inc : program_includes(src)) {
+        if (top_folder(inc.file) != "driver" || inc.folder != "driver") continue;
+        const std::string from = backend_folder(inc.file), to = backend_folder(inc.header);
+        if (to.empty() || to == from) continue;
+        EXPECT_TRUE(from.empty() && BACKEND_FACTORIES.count(inc.file))
+            << "src/" << inc.file << ":" << inc.line << " includes " << inc.header << " of the back end in src/" << to;
+    }
+    for (const auto& entry : fs::directory_iterator(src / "driver")) {
+        if (!entry.is_directory()) continue;
+        EXPECT_TRUE(BACKEND_FOLDERS.count("driver/" + entry.path().filename().string()))
+            << "src/driver/" << entry.path().filename().string() << " is no back end of the table";
     }
 }
 

@@ -1,7 +1,7 @@
 // Key-script tokens become the key words and shift flags a US keyboard gives.
 #include <gtest/gtest.h>
 
-#include "driver/key_script.h"
+#include "driver/headless/key_script.h"
 #include "platform/bios.h"
 
 TEST(KeyScript, TokensGiveBiosKeyWordsAndFlags) {

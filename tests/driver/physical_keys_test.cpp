@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "driver/key_script.h"
+#include "driver/headless/key_script.h"
 #include "driver/physical_keys.h"
 #include "platform/bios.h"
 

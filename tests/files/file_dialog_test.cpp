@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/headless.h"
+#include "driver/headless/headless.h"
 #include "files/current_file.h"
 #include "files/dir_listing.h"
 #include "files/file_dialog.h"

@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 
 #include "app/startup.h"
-#include "driver/headless.h"
-#include "driver/image_format.h"
+#include "driver/headless/headless.h"
+#include "driverformat/image_format.h"
 #include "files/file_dialog.h"
 #include "screen/driver_calls.h"
 #include "screen/video_driver.h"

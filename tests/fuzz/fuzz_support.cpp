@@ -7,8 +7,8 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "driver/headless.h"
-#include "driver/key_script.h"
+#include "driver/headless/headless.h"
+#include "driver/headless/key_script.h"
 #include "platform/bios.h"
 #include "platform/speaker.h"
 

@@ -2,7 +2,7 @@
 // symbol picker and the conversion key.
 #include "hangul/editor_fixture.h"
 
-#include "driver/headless.h"
+#include "driver/headless/headless.h"
 #include "hangul/edit_keys.h"
 #include "keyboard/keys.h"
 #include "screen/windows.h"

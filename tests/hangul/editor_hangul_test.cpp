@@ -2,7 +2,7 @@
 // inserted when finished, the input-mode switch, and the last position of the line.
 #include "hangul/editor_fixture.h"
 
-#include "driver/headless.h"
+#include "driver/headless/headless.h"
 #include "keyboard/keys.h"
 #include "screen/attr_stack.h"
 #include "symbols/symbol_picker.h"

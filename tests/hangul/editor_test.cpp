@@ -5,7 +5,7 @@
 #include "keyboard/keys.h"
 #include "screen/attr_stack.h"
 #include "screen/windows.h"
-#include "driver/headless.h"
+#include "driver/headless/headless.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "driver/headless.h"
+#include "driver/headless/headless.h"
 #include "keyboard/keys.h"
 #include "keyboard/tones.h"
 #include "platform/bios.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/headless.h"
+#include "driver/headless/headless.h"
 #include "keyboard/input_mode.h"
 #include "keyboard/keys.h"
 #include "keyboard/macros.h"

@@ -1,7 +1,7 @@
 // Loading vekvideo.drv: geometry, the load paragraph, the entry table and the pointer slots.
 #include <gtest/gtest.h>
 
-#include "driver/image_format.h"
+#include "driverformat/image_format.h"
 #include "platform/far_memory.h"
 #include "screen/video_driver.h"
 #include "support/machine.h"

@@ -6,7 +6,7 @@
 
 #include "app/font_library.h"
 #include "app/main_screen.h"
-#include "driver/cell_reader.h"
+#include "driver/terminal/cell_reader.h"
 #include "driver/driver.h"
 #include "fonts/english_fonts.h"
 #include "fonts/korean_font.h"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "driver/image_format.h"
 #include "driver/png_image.h"
+#include "driverformat/image_format.h"
 #include "support/run_program.h"
 #include "terminal/pty_session.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "driver/framebuffer.h"
-#include "driver/image_format.h"
-#include "driver/terminal_render.h"
+#include "driver/terminal/terminal_render.h"
+#include "driverformat/image_format.h"
 
 namespace {
 

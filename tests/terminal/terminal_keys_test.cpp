@@ -1,7 +1,7 @@
 // What terminals send, decoded into the BIOS key words and flags a PC keyboard gives.
 #include <gtest/gtest.h>
 
-#include "driver/terminal_keys.h"
+#include "driver/terminal/terminal_keys.h"
 #include "platform/bios.h"
 
 namespace {

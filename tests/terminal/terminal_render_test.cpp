@@ -8,11 +8,11 @@
 #include <png.h>
 #include <random>
 
-#include "driver/draw_record.h"
+#include "driver/terminal/draw_record.h"
 #include "driver/driver.h"
 #include "fonts/english_fonts.h"
 #include "fonts/korean_font.h"
-#include "driver/terminal_render.h"
+#include "driver/terminal/terminal_render.h"
 #include "screen/driver_calls.h"
 #include "screen/text.h"
 #include "support/iconv_johab.h"

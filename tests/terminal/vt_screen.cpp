@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "driver/terminal_width.h"
+#include "driver/terminal/terminal_width.h"
 
 namespace {
 

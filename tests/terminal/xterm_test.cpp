@@ -10,8 +10,8 @@
 #include <functional>
 #include <thread>
 
-#include "driver/image_format.h"
 #include "driver/png_image.h"
+#include "driverformat/image_format.h"
 #include "support/machine.h"
 #include "support/run_program.h"
 #include "terminal/pty_session.h"

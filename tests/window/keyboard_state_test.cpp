@@ -3,7 +3,7 @@
 #include <SDL_scancode.h>
 #include <gtest/gtest.h>
 
-#include "driver/window_keys.h"
+#include "driver/window/window_keys.h"
 #include "platform/bios.h"
 
 namespace {

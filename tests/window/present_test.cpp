@@ -3,10 +3,10 @@
 #include <chrono>
 #include <thread>
 
-#include "driver/image_format.h"
+#include "driver/window/window.h"
+#include "driverformat/image_format.h"
 #include "platform/bios.h"
 #include "platform/speaker.h"
-#include "driver/window.h"
 #include "window/window_fixture.h"
 
 namespace {

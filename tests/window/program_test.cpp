@@ -9,8 +9,8 @@
 #include <fstream>
 #include <thread>
 
-#include "driver/image_format.h"
 #include "driver/png_image.h"
+#include "driverformat/image_format.h"
 #include "support/machine.h"
 #include "window/window_fixture.h"
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <thread>
 
-#include "driver/window_tone.h"
+#include "driver/window/window_tone.h"
 #include "support/machine.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "driver/image_format.h"
+#include "driverformat/image_format.h"
 #include "platform/bios.h"
 
 XSession& x_session() {
@@ -17,9 +17,11 @@ void WindowTest::SetUp() {
     s.backend = drvimg::Backend::window;
     s.scale = 1;
     fb_ = std::make_unique<Framebuffer>(80, 25);
-    backend_ = make_window_backend(s);
-    ASSERT_TRUE(backend_) << "the window back end did not start";
-    backend_->open(*fb_);
+    std::unique_ptr<DriverBackend> window = make_window_backend(s);
+    ASSERT_TRUE(window) << "the window back end did not start";
+    // Opened and wired to the BIOS as the driver core does it.
+    backend_ = std::make_unique<WiredBackend>(std::move(window));
+    backend_->open(BackendScreen{*fb_, {}});
     window_ = x.find_window("vekfont", 5000);
     ASSERT_NE(window_, 0u) << "the window did not appear";
     x.focus(window_);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/backend.h"
 #include "driver/framebuffer.h"
+#include "driver/wired_backend.h"
 #include "window/x_session.h"
 
 // One X server for the whole test program.
@@ -33,6 +33,6 @@ protected:
     void set_num_lock(bool on);
 
     std::unique_ptr<Framebuffer> fb_;
-    std::unique_ptr<DriverBackend> backend_;
+    std::unique_ptr<WiredBackend> backend_;
     Window window_ = 0;
 };

@@ -24,7 +24,7 @@
 #include <time.h>
 #include <vector>
 
-#include "driver/image_format.h"
+#include "driverformat/image_format.h"
 #include "files/dir_listing.h"
 #include "fonts/english_fonts.h"
 #include "fonts/korean_font.h"

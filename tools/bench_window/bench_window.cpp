@@ -36,7 +36,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver/image_format.h"
+#include "driverformat/image_format.h"
 #include "bench_common/arguments.h"
 #include "process_stats.h"
 #include "x_frames.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/image_format.h"
+#include "driverformat/image_format.h"
 #include "platform/host_write.h"
 
 namespace {

@@ -14,7 +14,6 @@
 #include "driver/web/web_keyboard.h"
 #include "driver/web/web_page.h"
 #include "platform/bios.h"
-#include "platform/speaker.h"
 
 namespace {
 
@@ -23,12 +22,13 @@ uint32_t pixel_of(const drvimg::Rgb& c) { return 0xFF000000u | uint32_t(c.b) << 
 
 }  // namespace
 
-class WebBackend final : public DriverBackend, public BiosInputSource, public SpeakerSink {
+class WebBackend final : public DriverBackend {
 public:
     explicit WebBackend(const drvimg::Settings& s) : settings_(s) {}
     ~WebBackend() override { close(); }
 
-    void open(Framebuffer& fb) override {
+    void open(const BackendScreen& screen) override {
+        Framebuffer& fb = screen.fb;
         fb_ = &fb;
         pixels_.assign(size_t(fb.width()) * fb.height(), 0);
         uint32_t on = pixel_of(settings_.foreground), off = pixel_of(settings_.background);
@@ -38,14 +38,10 @@ public:
         shown_generation_ = fb.generation() - 1;
         shown_bits_.clear();
         page_show_screen(true, fb.width(), fb.height());
-        bios_set_input_source(this);
-        speaker_set_sink(this);
         present();
     }
 
     void close() override {
-        if (bios_input_source() == this) bios_set_input_source(nullptr);
-        speaker_set_sink(nullptr);
         if (fb_) page_show_screen(false, fb_->width(), fb_->height());
         fb_ = nullptr;
     }

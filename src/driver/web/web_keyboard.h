@@ -1,10 +1,13 @@
 // The keyboard of the web page: browser key events (by physical key, KeyboardEvent.code,
 // whatever the user's layout or input method) become what a PC keyboard interrupt would make
 // of them on a US keyboard: key words in the BIOS buffer and the BIOS flags byte. The places
-// come from the table the window shares (driver/physical_keys.h).
+// come from the table the window shares (driver/physical_keys.h), and so does the bookkeeping
+// of held keys (driver/usage_keyboard.h).
 #pragma once
 
 #include <cstdint>
+
+#include "driver/usage_keyboard.h"
 
 // One keydown or keyup as the page saw it.
 struct WebKeyEvent {
@@ -34,20 +37,9 @@ public:
     void word_read();
     // The page lost the focus: nothing counts as held any more.
     void release_all();
-    uint8_t flags() const { return flags_; }
+    uint8_t flags() const { return keys_.flags(); }
 
 private:
-    void follow_event_modifiers(const WebKeyEvent& e);
-    void update_flags();
-
-    bool left_shift_ = false, right_shift_ = false;
-    bool left_ctrl_ = false, right_ctrl_ = false;
-    bool left_alt_ = false, right_alt_ = false;
-    bool insert_ = false;
-    bool num_lock_ = true, caps_lock_ = false, scroll_lock_ = false;
-    bool forced_shift_ = false;
-    // Alt with keypad digits: the code typed so far, and whether a digit came.
-    uint8_t alt_code_ = 0;
-    bool alt_digits_ = false;
-    uint8_t flags_ = 0;
+    // Num Lock is on until a keypad key says otherwise.
+    UsageKeyboard keys_{KeyLocks{true, false, false}};
 };

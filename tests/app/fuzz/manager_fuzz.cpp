@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "app/startup.h"
-#include "driver/image_format.h"
+#include "driverformat/image_format.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/dos_files.h"
 #include "support/machine.h"

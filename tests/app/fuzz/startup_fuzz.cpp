@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/startup.h"
-#include "driver/image_format.h"
+#include "driverformat/image_format.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/dos_files.h"
 #include "screen/video_driver.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/key_script.h"
+#include "driver/headless/key_script.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/bios.h"
 #include "platform/pc_keyboard.h"

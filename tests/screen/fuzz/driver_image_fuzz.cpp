@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "driver/headless.h"
-#include "driver/image_format.h"
+#include "driver/headless/headless.h"
+#include "driverformat/image_format.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/dos_files.h"
 #include "platform/far_memory.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/cell_reader.h"
+#include "driver/terminal/cell_reader.h"
 #include "driver/driver.h"
 #include "fonts/english_fonts.h"
 #include "fonts/korean_font.h"

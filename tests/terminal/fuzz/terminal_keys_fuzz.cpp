@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/terminal_keys.h"
+#include "driver/terminal/terminal_keys.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

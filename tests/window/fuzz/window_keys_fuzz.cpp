@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/window_keys.h"
+#include "driver/window/window_keys.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/bios.h"
 #include "platform/pc_keyboard.h"

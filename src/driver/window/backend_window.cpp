@@ -8,7 +8,6 @@
 // tick (so blinking cursors still blink). A burst of queued keys thus shows one frame, its last.
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <unistd.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #endif
@@ -16,18 +15,18 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "driver/backend.h"
-#include "driver/system_allocations.h"
-#include "driver/window.h"
-#include "driver/window_keys.h"
-#include "driver/window_present.h"
-#include "driver/window_tone.h"
+#include "driver/driver_exit.h"
+#include "driver/window/system_allocations.h"
+#include "driver/window/window.h"
+#include "driver/window/window_keys.h"
+#include "driver/window/window_present.h"
+#include "driver/window/window_tone.h"
 #include "platform/bios.h"
 #include "platform/pc_keys.h"
 
@@ -37,8 +36,6 @@ namespace {
 constexpr unsigned long X_KEYSYM_HANGUL = 0xFF31;
 // While keys keep coming faster than the program takes them, a frame is still shown this often.
 constexpr uint64_t MAX_FRAME_DELAY_MS = 100;
-// The status of a clean leave, as when the user leaves.
-constexpr int EXIT_LEFT = 10;
 
 struct WindowGlobals {
     std::function<void(uint64_t)> present_hook;
@@ -122,12 +119,7 @@ int on_io_error(Display*) { return 0; }
 
 // The connection is gone: nothing is left to show or to ask with, and the program leaves
 // without saving, here and now, before SDL goes on with a display that no longer answers.
-[[noreturn]] void on_io_exit(Display*, void*) {
-    std::fprintf(stderr, "vekvideo: the display server closed the connection; leaving without saving\n");
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(EXIT_LEFT);
-}
+[[noreturn]] void on_io_exit(Display*, void*) { driver_exit(DriverExit::display_closed); }
 
 // Installed before SDL opens its connection: SDL puts back the handler it found there when
 // it closes the connection, and errors still on their way then (requests about a window just
@@ -156,7 +148,7 @@ unsigned long window_x11_id() { return globals().x11_id; }
 const std::string& window_backend_failure() { return globals().failure; }
 void window_use_renderer(bool on) { globals().renderer_only = on; }
 
-class WindowBackend final : public DriverBackend, public BiosInputSource, public SpeakerSink {
+class WindowBackend final : public DriverBackend {
 public:
     explicit WindowBackend(const drvimg::Settings& s) : settings_(s) {}
     ~WindowBackend() override { close(); }
@@ -214,26 +206,23 @@ public:
         return true;
     }
 
-    void open(Framebuffer& fb) override {
+    void open(const BackendScreen& screen) override {
         SystemLibraryAllocations ignored;
+        Framebuffer& fb = screen.fb;
         fb_ = &fb;
         closing_ = false;
         // A display server that goes away would end the program with SIGPIPE on the next
         // write to its connection; the loss is answered instead (answer_losses).
         previous_sigpipe_ = std::signal(SIGPIPE, SIG_IGN);
         int scale = settings_.scale ? settings_.scale : 1;
-        if (!create_window(SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, fb.width() * scale, fb.height() * scale)) {
-            std::fprintf(stderr, "vekvideo: cannot open a window: %s\n", SDL_GetError());
-            std::exit(1);
-        }
+        if (!create_window(SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, fb.width() * scale, fb.height() * scale))
+            driver_exit(DriverExit::no_window, SDL_GetError());
         // Keys count by their place on the keyboard: no text input, no input method.
         SDL_StopTextInput();
         SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
         SDL_EventState(SDL_TEXTEDITING, SDL_DISABLE);
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         keyboard_.set_locks(host_locks());
-        bios_set_input_source(this);
-        speaker_set_sink(this);
     }
 
     void close() override {
@@ -241,8 +230,6 @@ public:
         if (closing_) return;
         closing_ = true;
         SystemLibraryAllocations ignored;
-        if (bios_input_source() == this) bios_set_input_source(nullptr);
-        speaker_set_sink(nullptr);
         speaker_.shut();
         destroy_window();
         if (video_) {
@@ -336,12 +323,8 @@ private:
         SDL_GetWindowPosition(window_, &x, &y);
         SDL_GetWindowSize(window_, &w, &h);
         destroy_window();
-        if (!create_window(x, y, std::max(w, fb_->width()), std::max(h, fb_->height()))) {
-            std::fprintf(stderr, "vekvideo: the window was destroyed and no new one opens (%s); leaving without saving\n",
-                         SDL_GetError());
-            std::fflush(stdout);
-            _exit(EXIT_LEFT);
-        }
+        if (!create_window(x, y, std::max(w, fb_->width()), std::max(h, fb_->height())))
+            driver_exit(DriverExit::window_lost, SDL_GetError());
         bios_key_push(PC_WORD_ALT_X);
         return true;
 #else

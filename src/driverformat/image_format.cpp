@@ -1,4 +1,4 @@
-#include "driver/image_format.h"
+#include "driverformat/image_format.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "driver/window_tone.h"
+#include "driver/window/window_tone.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/system_allocations.h"
+#include "driver/window/system_allocations.h"
 
 namespace {
 

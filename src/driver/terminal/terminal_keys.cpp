@@ -1,4 +1,4 @@
-#include "driver/terminal_keys.h"
+#include "driver/terminal/terminal_keys.h"
 
 #include <cstdlib>
 
@@ -12,9 +12,10 @@ bool cursor_or_function_key(char final, PcKey* key) {
     static const struct {
         char final;
         PcKey key;
-    } KEYS[] = {{'A', {0x48, true}}, {'B', {0x50, true}}, {'C', {0x4D, true}}, {'D', {0x4B, true}},
-                {'H', {0x47, true}}, {'F', {0x4F, true}}, {'P', {0x3B, false}}, {'Q', {0x3C, false}},
-                {'R', {0x3D, false}}, {'S', {0x3E, false}}};
+    } KEYS[] = {{'A', {PC_SCAN_UP, true}}, {'B', {PC_SCAN_DOWN, true}}, {'C', {PC_SCAN_RIGHT, true}},
+                {'D', {PC_SCAN_LEFT, true}}, {'H', {PC_SCAN_HOME, true}}, {'F', {PC_SCAN_END, true}},
+                {'P', {PC_SCAN_F1, false}}, {'Q', {PC_SCAN_F2, false}}, {'R', {PC_SCAN_F3, false}},
+                {'S', {PC_SCAN_F4, false}}};
     for (const auto& k : KEYS)
         if (k.final == final) {
             *key = k.key;
@@ -76,20 +77,20 @@ void TerminalKeyDecoder::add_char(char c, uint8_t extra) {
     auto u = static_cast<unsigned char>(c);
     uint16_t word = 0;
     if (u == 0x1D && !(extra & SHIFT_FLAG_CTRL)) {  // Ctrl-]: the Hangul key where nothing better exists
-        add(0x3920, SHIFT_FLAG_LEFT_SHIFT);
+        add(PC_WORD_SPACE, SHIFT_FLAG_LEFT_SHIFT);
         return;
     }
     if (u == 0x7F || u == 0x08) {
-        if (pc_key_word(PcKey{0x0E, false}, uint8_t(locks_ | extra), &word)) add(word, extra);
+        if (pc_key_word(PcKey{PC_SCAN_BACKSPACE, false}, uint8_t(locks_ | extra), &word)) add(word, extra);
         return;
     }
     if (u == 0x0D || u == 0x09 || u == 0x1B) {
-        PcKey k{uint8_t(u == 0x0D ? 0x1C : u == 0x09 ? 0x0F : 0x01), false};
+        PcKey k{uint8_t(u == 0x0D ? PC_SCAN_RETURN : u == 0x09 ? PC_SCAN_TAB : PC_SCAN_ESC), false};
         if (pc_key_word(k, uint8_t(locks_ | extra), &word)) add(word, extra);
         return;
     }
     if (u == 0x00) {  // Ctrl-Space / Ctrl-@ as the BIOS gives Ctrl-2
-        add(0x0300, uint8_t(SHIFT_FLAG_CTRL | extra));
+        add(pc_word(PC_SCAN_2), uint8_t(SHIFT_FLAG_CTRL | extra));
         return;
     }
     if (u < 0x20) {  // Ctrl-letter
@@ -117,7 +118,8 @@ void TerminalKeyDecoder::add_code_point(uint32_t code, uint8_t mods) {
         if (pc_key_word(PcKey{scan, grey}, uint8_t(locks | mods), &word)) keys_.push_back(TerminalKey{word, uint8_t(locks | mods)});
     };
     if (code >= 57399 && code <= 57408) {  // keypad 0-9
-        static const uint8_t scans[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+        static const uint8_t scans[10] = {PC_SCAN_KP_0, PC_SCAN_KP_1, PC_SCAN_KP_2, PC_SCAN_KP_3, PC_SCAN_KP_4,
+                                           PC_SCAN_KP_5, PC_SCAN_KP_6, PC_SCAN_KP_7, PC_SCAN_KP_8, PC_SCAN_KP_9};
         key(scans[code - 57399], false, uint8_t(locks_ | SHIFT_FLAG_NUM_LOCK));
         return;
     }
@@ -125,29 +127,31 @@ void TerminalKeyDecoder::add_code_point(uint32_t code, uint8_t mods) {
     static const struct {
         uint32_t code;
         uint8_t scan;
-    } KEYPAD_MOVES[] = {{57417, 0x4B}, {57418, 0x4D}, {57419, 0x48}, {57420, 0x50}, {57421, 0x49}, {57422, 0x51},
-                        {57423, 0x47}, {57424, 0x4F}, {57425, 0x52}, {57426, 0x53}, {57427, 0x4C}};
+    } KEYPAD_MOVES[] = {{57417, PC_SCAN_LEFT}, {57418, PC_SCAN_RIGHT}, {57419, PC_SCAN_UP},
+                        {57420, PC_SCAN_DOWN}, {57421, PC_SCAN_PGUP}, {57422, PC_SCAN_PGDN},
+                        {57423, PC_SCAN_HOME}, {57424, PC_SCAN_END}, {57425, PC_SCAN_INSERT},
+                        {57426, PC_SCAN_DELETE}, {57427, PC_SCAN_KP_5}};
     for (const auto& m : KEYPAD_MOVES)
         if (m.code == code) {
             key(m.scan, false, uint8_t(locks_ & ~SHIFT_FLAG_NUM_LOCK));
             return;
         }
     switch (code) {
-        case 57409: key(0x53, false, locks_); return;  // keypad .
-        case 57410: key(0x35, true, locks_); return;   // keypad /
-        case 57411: key(0x37, false, locks_); return;  // keypad *
-        case 57412: key(0x4A, false, locks_); return;  // keypad -
-        case 57413: key(0x4E, false, locks_); return;  // keypad +
-        case 57414: key(0x1C, true, locks_); return;   // keypad Enter
-        case 27: key(0x01, false, locks_); return;
-        case 13: key(0x1C, false, locks_); return;
-        case 9: key(0x0F, false, locks_); return;
-        case 127: case 8: key(0x0E, false, locks_); return;
-        case 32: key(0x39, false, locks_); return;
+        case 57409: key(PC_SCAN_KP_PERIOD, false, locks_); return;
+        case 57410: key(PC_SCAN_SLASH, true, locks_); return;  // keypad /
+        case 57411: key(PC_SCAN_KP_MULTIPLY, false, locks_); return;
+        case 57412: key(PC_SCAN_KP_MINUS, false, locks_); return;
+        case 57413: key(PC_SCAN_KP_PLUS, false, locks_); return;
+        case 57414: key(PC_SCAN_RETURN, true, locks_); return;  // keypad Enter
+        case 27: key(PC_SCAN_ESC, false, locks_); return;
+        case 13: key(PC_SCAN_RETURN, false, locks_); return;
+        case 9: key(PC_SCAN_TAB, false, locks_); return;
+        case 127: case 8: key(PC_SCAN_BACKSPACE, false, locks_); return;
+        case 32: key(PC_SCAN_SPACE, false, locks_); return;
         default: break;
     }
     if (code == ']' && (mods & SHIFT_FLAG_CTRL) && !(mods & (SHIFT_FLAG_ALT | SHIFT_FLAG_LEFT_SHIFT))) {
-        add(0x3920, SHIFT_FLAG_LEFT_SHIFT);  // Ctrl-]: the Hangul key, as in every terminal
+        add(PC_WORD_SPACE, SHIFT_FLAG_LEFT_SHIFT);  // Ctrl-]: the Hangul key, as in every terminal
         return;
     }
     // Modifier and lock keys on their own, F13 and beyond, media keys: no BIOS key word.
@@ -217,7 +221,7 @@ void TerminalKeyDecoder::add_csi(const std::string& params, char final) {
         return;
     }
     switch (final) {
-        case 'Z': mods |= SHIFT_FLAG_LEFT_SHIFT; key(0x0F, false); return;  // back-tab
+        case 'Z': mods |= SHIFT_FLAG_LEFT_SHIFT; key(PC_SCAN_TAB, false); return;  // back-tab
         case 'u': add_code_point(uint32_t(first), mods); return;
         case '~': break;
         default: return;
@@ -227,22 +231,22 @@ void TerminalKeyDecoder::add_csi(const std::string& params, char final) {
         return;
     }
     switch (first) {
-        case 1: case 7: key(0x47, true); return;
-        case 2: key(0x52, true); return;
-        case 3: key(0x53, true); return;
-        case 4: case 8: key(0x4F, true); return;
-        case 5: key(0x49, true); return;
-        case 6: key(0x51, true); return;
-        case 11: key(0x3B, false); return;
-        case 12: key(0x3C, false); return;
-        case 13: key(0x3D, false); return;
-        case 14: key(0x3E, false); return;
-        case 15: key(0x3F, false); return;
-        case 17: key(0x40, false); return;
-        case 18: key(0x41, false); return;
-        case 19: key(0x42, false); return;
-        case 20: key(0x43, false); return;
-        case 21: key(0x44, false); return;
+        case 1: case 7: key(PC_SCAN_HOME, true); return;
+        case 2: key(PC_SCAN_INSERT, true); return;
+        case 3: key(PC_SCAN_DELETE, true); return;
+        case 4: case 8: key(PC_SCAN_END, true); return;
+        case 5: key(PC_SCAN_PGUP, true); return;
+        case 6: key(PC_SCAN_PGDN, true); return;
+        case 11: key(PC_SCAN_F1, false); return;
+        case 12: key(PC_SCAN_F2, false); return;
+        case 13: key(PC_SCAN_F3, false); return;
+        case 14: key(PC_SCAN_F4, false); return;
+        case 15: key(PC_SCAN_F5, false); return;
+        case 17: key(PC_SCAN_F6, false); return;
+        case 18: key(PC_SCAN_F7, false); return;
+        case 19: key(PC_SCAN_F8, false); return;
+        case 20: key(PC_SCAN_F9, false); return;
+        case 21: key(PC_SCAN_F10, false); return;
         default: return;  // F11, F12 and the rest: the BIOS service reports nothing for them
     }
 }
@@ -259,22 +263,22 @@ void TerminalKeyDecoder::add_ss3(char final) {
     }
     switch (final) {
         // The keypad in application mode keeps its own scan codes.
-        case 'p': key(0x52, false); return;
-        case 'q': key(0x4F, false); return;
-        case 'r': key(0x50, false); return;
-        case 's': key(0x51, false); return;
-        case 't': key(0x4B, false); return;
-        case 'u': key(0x4C, false); return;
-        case 'v': key(0x4D, false); return;
-        case 'w': key(0x47, false); return;
-        case 'x': key(0x48, false); return;
-        case 'y': key(0x49, false); return;
-        case 'n': key(0x53, false); return;
-        case 'o': key(0x35, true); return;
-        case 'j': key(0x37, false); return;
-        case 'm': key(0x4A, false); return;
-        case 'k': key(0x4E, false); return;
-        case 'M': key(0x1C, true); return;
+        case 'p': key(PC_SCAN_KP_0, false); return;
+        case 'q': key(PC_SCAN_KP_1, false); return;
+        case 'r': key(PC_SCAN_KP_2, false); return;
+        case 's': key(PC_SCAN_KP_3, false); return;
+        case 't': key(PC_SCAN_KP_4, false); return;
+        case 'u': key(PC_SCAN_KP_5, false); return;
+        case 'v': key(PC_SCAN_KP_6, false); return;
+        case 'w': key(PC_SCAN_KP_7, false); return;
+        case 'x': key(PC_SCAN_KP_8, false); return;
+        case 'y': key(PC_SCAN_KP_9, false); return;
+        case 'n': key(PC_SCAN_KP_PERIOD, false); return;
+        case 'o': key(PC_SCAN_SLASH, true); return;
+        case 'j': key(PC_SCAN_KP_MULTIPLY, false); return;
+        case 'm': key(PC_SCAN_KP_MINUS, false); return;
+        case 'k': key(PC_SCAN_KP_PLUS, false); return;
+        case 'M': key(PC_SCAN_RETURN, true); return;
         default: return;
     }
 }

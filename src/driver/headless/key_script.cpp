@@ -1,4 +1,4 @@
-#include "driver/key_script.h"
+#include "driver/headless/key_script.h"
 
 #include <cctype>
 #include <cstring>

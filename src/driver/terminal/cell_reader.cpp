@@ -1,4 +1,4 @@
-#include "driver/cell_reader.h"
+#include "driver/terminal/cell_reader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,8 @@
 #include <mutex>
 
 #include "driver/glyph_layout.h"
-#include "driver/terminal_width.h"
+#include "driver/terminal/terminal_width.h"
+#include "driverformat/font_buffers.h"
 #include "fontformat/hangul_table.h"
 #include "platform/dos_directory.h"
 #include "platform/dos_files.h"
@@ -14,7 +15,10 @@
 
 namespace {
 
-constexpr size_t ENGLISH_BYTES = 148 * 16, SYMBOL_BYTES = 37696;
+// The glyphs of the English font the driver draws (codes 0-147).
+constexpr size_t ENGLISH_BYTES = 148 * 16;
+// The program's glyph table is the table the font forms compose.
+static_assert(HANGUL_GLYPH_TABLE_SIZE == HANGUL_TABLE_BYTES);
 
 // The line glyphs 128-147 shown as box drawing: the frame pieces first, then further pieces.
 const char* const LINE_GLYPHS[20] = {"┌", "─", "┐", "│", "─", "│", "└", "─", "┘", "├",
@@ -68,6 +72,38 @@ std::array<uint8_t, 16> underline_flipped(std::array<uint8_t, 16> c) {
     c[14] = uint8_t(~c[14]);
     c[15] = uint8_t(~c[15]);
     return c;
+}
+
+// The pixels of the cell at column x, top row first.
+std::array<uint8_t, 16> cell_at(const Framebuffer& fb, int x, int row) {
+    std::array<uint8_t, 16> c;
+    for (int r = 0; r < 16; ++r) c[size_t(r)] = fb.cell_byte(x, row, r);
+    return c;
+}
+
+// What fills the second column of a wide character that terminals show one column wide: box
+// drawing whose stroke runs on to the right edge of its right half (drawn inverted or not)
+// continues as a line piece, anything else as a space.
+std::string wide_pad(const std::string& utf8, std::array<uint8_t, 16> right, bool inverse) {
+    uint32_t cp = utf8_first_code_point(utf8);
+    if (cp < 0x2500 || cp > 0x257F) return " ";
+    if (inverse) right = inverted(right);
+    int first = -1, last = -1, count = 0;
+    for (int k = 0; k < 16; ++k)
+        if (right[size_t(k)] & 1) {
+            if (first < 0) first = k;
+            last = k, ++count;
+        }
+    return count == 0 ? " " : count == 1 ? "─" : last - first + 1 == count ? "━" : "═";
+}
+
+// A wide character at x, and its right half, which shows nothing of its own, at x + 1.
+void put_wide(std::vector<CellText>& out, int x, const CellText& wide) {
+    CellText half;
+    half.utf8 = "";
+    half.reverse = wide.reverse;
+    out[size_t(x)] = wide;
+    out[size_t(x + 1)] = half;
 }
 
 // How the cell's pixels now relate to those drawn: the same, inverted, with the English
@@ -208,12 +244,12 @@ size_t CellReader::PairHash::operator()(const Pair& p) const { return size_t(fnv
 
 void CellReader::update_fonts(const FontBuffers& fonts) {
     const uint8_t* eng = far_bytes(fonts.english_font, ENGLISH_BYTES);
-    const uint8_t* table = far_bytes(fonts.hangul_table, HANGUL_TABLE_BYTES);
-    const uint8_t* symbols = far_bytes(fonts.symbol_font, SYMBOL_BYTES);
+    const uint8_t* table = far_bytes(fonts.hangul_table, HANGUL_GLYPH_TABLE_SIZE);
+    const uint8_t* symbols = far_bytes(fonts.symbol_font, SYMBOL_FONT_BUFFER_SIZE);
     if (!eng || !table || !symbols) return;
     if (have_fonts_ && std::memcmp(current_.english.data(), eng, ENGLISH_BYTES) == 0 &&
-        std::memcmp(current_.table.data(), table, HANGUL_TABLE_BYTES) == 0 &&
-        std::memcmp(current_.symbols.data(), symbols, SYMBOL_BYTES) == 0)
+        std::memcmp(current_.table.data(), table, HANGUL_GLYPH_TABLE_SIZE) == 0 &&
+        std::memcmp(current_.symbols.data(), symbols, SYMBOL_FONT_BUFFER_SIZE) == 0)
         return;
     if (have_fonts_) {
         constexpr size_t KEPT_FONT_SETS = 8;
@@ -223,8 +259,8 @@ void CellReader::update_fonts(const FontBuffers& fonts) {
     have_fonts_ = true;
     current_ = FontSet{};
     current_.english.assign(eng, eng + ENGLISH_BYTES);
-    current_.table.assign(table, table + HANGUL_TABLE_BYTES);
-    current_.symbols.assign(symbols, symbols + SYMBOL_BYTES);
+    current_.table.assign(table, table + HANGUL_GLYPH_TABLE_SIZE);
+    current_.symbols.assign(symbols, symbols + SYMBOL_FONT_BUFFER_SIZE);
     guesses_.clear();
     pair_guesses_.clear();
     guess_distances_.clear();
@@ -497,11 +533,7 @@ bool CellReader::guess_pair(const Cell& l, const Cell& r, CellText* out, int* di
 // drawn, or drawn over by a highlight or a cursor mark.
 bool CellReader::named_by_record(const Framebuffer& fb, int x, int row, std::vector<CellText>& out, int* used) {
     if (!record_ || record_->columns() != fb.columns() || record_->rows() != fb.rows()) return false;
-    auto pixels = [&](int col) {
-        Cell c;
-        for (int r = 0; r < 16; ++r) c[size_t(r)] = fb.cell_byte(col, row, r);
-        return c;
-    };
+    auto pixels = [&](int col) { return cell_at(fb, col, row); };
     const DrawRecord::Cell& rc = record_->at(x, row);
     bool inverse = false, underline = false;
     if (rc.kind == DrawRecord::Kind::single) {
@@ -543,27 +575,8 @@ bool CellReader::named_by_record(const Framebuffer& fb, int x, int row, std::vec
     w.wide = true;
     w.reverse = inverse != rc.inverse;
     w.underline = underline || right_underline;
-    uint32_t cp = utf8_first_code_point(name);
-    // Box drawing whose stroke runs on to the right edge continues into the second column
-    // where a terminal gives it only one.
-    if (cp >= 0x2500 && cp <= 0x257F) {
-        Cell r = right->pixels;
-        if (rc.inverse) r = inverted(r);
-        int first = -1, last = -1, count = 0;
-        for (int k = 0; k < 16; ++k)
-            if (r[size_t(k)] & 1) {
-                if (first < 0) first = k;
-                last = k, ++count;
-            }
-        w.pad = count == 0 ? " " : count == 1 ? "─" : last - first + 1 == count ? "━" : "═";
-    } else {
-        w.pad = " ";
-    }
-    CellText half;
-    half.utf8 = "";
-    half.reverse = w.reverse;
-    out[size_t(x)] = w;
-    out[size_t(x + 1)] = half;
+    w.pad = wide_pad(name, right->pixels, rc.inverse);
+    put_wide(out, x, w);
     *used = 2;
     return true;
 }
@@ -573,19 +586,14 @@ bool CellReader::reads_alone(const Framebuffer& fb, int row, int x) {
     std::vector<CellText> scratch(size_t(fb.columns()));
     int used = 0;
     if (named_by_record(fb, x, row, scratch, &used)) return true;
-    auto cell_at = [&](int col) {
-        Cell c;
-        for (int r = 0; r < 16; ++r) c[size_t(r)] = fb.cell_byte(col, row, r);
-        return c;
-    };
-    Cell c = cell_at(x);
+    Cell c = cell_at(fb, x, row);
     CellText t;
     if (blank(underline_flipped(c)) || is_shadow(c)) return true;
     // What the fonts of this run explain, before the directory's are looked at.
     for (const Cell& v : {c, inverted(c), underline_flipped(c), underline_flipped(inverted(c))})
         if (find_single(v, &t)) return true;
     if (x + 1 < fb.columns()) {
-        Cell r = cell_at(x + 1);
+        Cell r = cell_at(fb, x + 1, row);
         if (match_pair(c, r, &t) || match_pair(inverted(c), inverted(r), &t)) return true;
     }
     return match_single(c, &t) || match_single(inverted(c), &t) || match_single(underline_flipped(c), &t) ||
@@ -594,111 +602,112 @@ bool CellReader::reads_alone(const Framebuffer& fb, int row, int x) {
 
 std::vector<CellText> CellReader::read_row(const Framebuffer& fb, int row) {
     if (!quick_) deferred_ = false;
-    int cols = fb.columns();
-    std::vector<CellText> out(static_cast<size_t>(cols));
-    auto cell_at = [&](int x) {
-        Cell c;
-        for (int r = 0; r < 16; ++r) c[size_t(r)] = fb.cell_byte(x, row, r);
-        return c;
-    };
-    auto wide_at = [&](int x, CellText w) {
-        Cell r = cell_at(x + 1);
-        if (w.reverse) r = inverted(r);
-        int first = -1, last = -1, count = 0;
-        for (int k = 0; k < 16; ++k)
-            if (r[size_t(k)] & 1) {
-                if (first < 0) first = k;
-                last = k, ++count;
-            }
-        uint32_t cp = utf8_first_code_point(w.utf8);
-        bool box = cp >= 0x2500 && cp <= 0x257F;
-        w.pad = !box || count == 0 ? " " : count == 1 ? "─" : last - first + 1 == count ? "━" : "═";
-        out[size_t(x)] = w;
-        CellText right;
-        right.utf8 = "";
-        right.reverse = w.reverse;
-        out[size_t(x + 1)] = right;
-    };
-    for (int x = 0; x < cols;) {
-        int used = 0;
-        if (named_by_record(fb, x, row, out, &used)) {
-            x += used;
-            continue;
-        }
-        Cell c = cell_at(x);
-        CellText t;
-        if (is_shadow(c)) {
-            t.shadow = true;
-            out[size_t(x++)] = t;
-            continue;
-        }
-        if (blank(underline_flipped(c))) {  // an empty cell with the English cursor mark
-            t.underline = true;
-            t.reverse = c[0] == 0xFF;
-            out[size_t(x++)] = t;
-            continue;
-        }
-        if (blank(c)) {
-            // A symbol whose left half is blank (「 〈 ...) is a pair even so, when what follows
-            // the blank does not read by itself.
-            if (x + 1 < cols && !blank(cell_at(x + 1)) && !is_shadow(cell_at(x + 1)) && !reads_alone(fb, row, x + 1)) {
-                Cell r = cell_at(x + 1);
-                CellText w;
-                bool light = c[0] == 0xFF;
-                if (match_pair(light ? inverted(c) : c, light ? inverted(r) : r, &w)) {
-                    w.reverse = light;
-                    wide_at(x, w);
-                    x += 2;
-                    continue;
-                }
-            }
-            t.reverse = c[0] == 0xFF;
-            out[size_t(x++)] = t;
-            continue;
-        }
-        if (x + 1 < cols) {
-            Cell r = cell_at(x + 1);
-            CellText w;
-            bool found = match_pair(c, r, &w);
-            if (!found && match_pair(inverted(c), inverted(r), &w)) found = true, w.reverse = true;
-            if (found) {
-                wide_at(x, w);
-                x += 2;
-                continue;
-            }
-        }
-        if (match_single(c, &t)) {
-        } else if (match_single(inverted(c), &t)) {
-            t.reverse = true;
-        } else if (match_single(underline_flipped(c), &t)) {
-            t.underline = true;
-        } else if (match_single(underline_flipped(inverted(c)), &t)) {
-            t.reverse = t.underline = true;
-        } else {
-            // More lit pixels than dark ones: a light cell with dark writing.
-            bool light = lit_pixels(c) > 64;
-            Cell plain = light ? inverted(c) : c;
-            int single_distance = 0;
-            bool single = guess_single(plain, &t, &single_distance);
-            if (x + 1 < cols) {
-                Cell r = cell_at(x + 1);
-                Cell plain_r = light ? inverted(r) : r;
-                CellText w, next;
-                int pair_distance = 0, next_distance = 0;
-                bool pair = guess_pair(plain, plain_r, &w, &pair_distance);
-                guess_single(plain_r, &next, &next_distance);
-                if (pair && (!single || pair_distance < single_distance + next_distance)) {
-                    w.reverse = light;
-                    wide_at(x, w);
-                    x += 2;
-                    continue;
-                }
-            }
-            if (!single) t.utf8 = "\xC2\xB7";  // middle dot: nothing is close
-            t.reverse = light;
-            t.guessed = true;
-        }
-        out[size_t(x++)] = t;
-    }
+    std::vector<CellText> out(static_cast<size_t>(fb.columns()));
+    for (int x = 0; x < fb.columns();) x += read_cell(fb, row, x, out);
     return out;
+}
+
+// The character at x, from the surest source to the least sure: the draw record, the marks
+// that are no glyph (shadow, an empty cell), the glyphs of the fonts as drawn, and at last the
+// nearest glyph. Returns the cells it takes (2 for a wide character).
+int CellReader::read_cell(const Framebuffer& fb, int row, int x, std::vector<CellText>& out) {
+    int used = 0;
+    if (named_by_record(fb, x, row, out, &used)) return used;
+    Cell c = cell_at(fb, x, row);
+    CellText& t = out[size_t(x)];
+    if (is_shadow(c)) {
+        t.shadow = true;
+        return 1;
+    }
+    if (blank(underline_flipped(c))) {  // an empty cell with the English cursor mark
+        t.underline = true;
+        t.reverse = c[0] == 0xFF;
+        return 1;
+    }
+    if (blank(c)) {
+        if (read_blank_left_half(fb, row, x, out)) return 2;
+        t.reverse = c[0] == 0xFF;
+        return 1;
+    }
+    if (read_pair(fb, row, x, out)) return 2;
+    if (read_single(c, &t)) return 1;
+    return read_nearest(fb, row, x, out);
+}
+
+// A symbol whose left half is blank (「 〈 ...) is a pair even so, when what follows the blank
+// does not read by itself.
+bool CellReader::read_blank_left_half(const Framebuffer& fb, int row, int x, std::vector<CellText>& out) {
+    if (x + 1 >= fb.columns()) return false;
+    Cell c = cell_at(fb, x, row), r = cell_at(fb, x + 1, row);
+    if (blank(r) || is_shadow(r) || reads_alone(fb, row, x + 1)) return false;
+    CellText w;
+    bool light = c[0] == 0xFF;
+    if (!match_pair(light ? inverted(c) : c, light ? inverted(r) : r, &w)) return false;
+    w.reverse = light;
+    w.pad = wide_pad(w.utf8, r, w.reverse);
+    put_wide(out, x, w);
+    return true;
+}
+
+// A two-byte character of the fonts at x and x + 1, drawn plain or inverted.
+bool CellReader::read_pair(const Framebuffer& fb, int row, int x, std::vector<CellText>& out) {
+    if (x + 1 >= fb.columns()) return false;
+    Cell c = cell_at(fb, x, row), r = cell_at(fb, x + 1, row);
+    CellText w;
+    bool found = match_pair(c, r, &w);
+    if (!found && match_pair(inverted(c), inverted(r), &w)) found = true, w.reverse = true;
+    if (!found) return false;
+    w.pad = wide_pad(w.utf8, r, w.reverse);
+    put_wide(out, x, w);
+    return true;
+}
+
+// A single-byte character of the fonts, drawn plain or inverted, with or without the English
+// cursor mark.
+bool CellReader::read_single(const Cell& c, CellText* t) {
+    if (match_single(c, t)) return true;
+    if (match_single(inverted(c), t)) {
+        t->reverse = true;
+        return true;
+    }
+    if (match_single(underline_flipped(c), t)) {
+        t->underline = true;
+        return true;
+    }
+    if (match_single(underline_flipped(inverted(c)), t)) {
+        t->reverse = t->underline = true;
+        return true;
+    }
+    return false;
+}
+
+// What no font explains exactly: the nearest single glyph, or the nearest pair when it is
+// nearer than this cell's and the next one's nearest glyphs together. Returns the cells taken.
+int CellReader::read_nearest(const Framebuffer& fb, int row, int x, std::vector<CellText>& out) {
+    Cell c = cell_at(fb, x, row);
+    // More lit pixels than dark ones: a light cell with dark writing.
+    bool light = lit_pixels(c) > 64;
+    Cell plain = light ? inverted(c) : c;
+    CellText t;
+    int single_distance = 0;
+    bool single = guess_single(plain, &t, &single_distance);
+    if (x + 1 < fb.columns()) {
+        Cell r = cell_at(fb, x + 1, row);
+        Cell plain_r = light ? inverted(r) : r;
+        CellText w, next;
+        int pair_distance = 0, next_distance = 0;
+        bool pair = guess_pair(plain, plain_r, &w, &pair_distance);
+        guess_single(plain_r, &next, &next_distance);
+        if (pair && (!single || pair_distance < single_distance + next_distance)) {
+            w.reverse = light;
+            w.pad = wide_pad(w.utf8, r, w.reverse);
+            put_wide(out, x, w);
+            return 2;
+        }
+    }
+    if (!single) t.utf8 = "\xC2\xB7";  // middle dot: nothing is close
+    t.reverse = light;
+    t.guessed = true;
+    out[size_t(x)] = t;
+    return 1;
 }

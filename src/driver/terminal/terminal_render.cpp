@@ -1,11 +1,11 @@
-#include "driver/terminal_render.h"
+#include "driver/terminal/terminal_render.h"
 
 #include <csetjmp>
 #include <numeric>
 #include <cstring>
 #include <png.h>
 
-#include "driver/terminal_width.h"
+#include "driver/terminal/terminal_width.h"
 
 namespace {
 

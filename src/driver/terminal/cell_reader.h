@@ -14,7 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "driver/draw_record.h"
+#include "driver/terminal/draw_record.h"
 #include "driver/framebuffer.h"
 #include "driver/glyphs.h"
 
@@ -88,6 +88,12 @@ private:
         PairMap pairs;
     };
 
+    // The steps of reading a row: each puts what it reads at x into out.
+    int read_cell(const Framebuffer& fb, int row, int x, std::vector<CellText>& out);
+    bool read_blank_left_half(const Framebuffer& fb, int row, int x, std::vector<CellText>& out);
+    bool read_pair(const Framebuffer& fb, int row, int x, std::vector<CellText>& out);
+    bool read_single(const Cell& c, CellText* t);
+    int read_nearest(const Framebuffer& fb, int row, int x, std::vector<CellText>& out);
     bool reads_alone(const Framebuffer& fb, int row, int x);
     bool named_by_record(const Framebuffer& fb, int x, int row, std::vector<CellText>& out, int* used);
     void build(FontSet& set);

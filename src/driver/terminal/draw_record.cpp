@@ -1,4 +1,4 @@
-#include "driver/draw_record.h"
+#include "driver/terminal/draw_record.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,12 @@
 // The keyboard of the window: SDL key events (by physical key, whatever the host's layout or
 // input method) become what a PC keyboard interrupt would make of them on a US keyboard: key
-// words in the BIOS buffer and the BIOS flags byte.
+// words in the BIOS buffer and the BIOS flags byte. The bookkeeping is the one the web page
+// shares (driver/usage_keyboard.h), since SDL's scancodes are the keys' USB usages.
 #pragma once
 
 #include <cstdint>
 
+#include "driver/usage_keyboard.h"
 #include "platform/pc_keyboard.h"
 
 // The PC key at the position of an SDL scancode; false for keys with no PC scan code of
@@ -12,9 +14,7 @@
 bool window_pc_key(int sdl_scancode, PcKey* key);
 
 // The lock states of the host keyboard, which the window follows.
-struct HostLocks {
-    bool num = false, caps = false, scroll = false;
-};
+using HostLocks = KeyLocks;
 
 class WindowKeyboard {
 public:
@@ -28,19 +28,8 @@ public:
     // Focus lost: nothing counts as held any more.
     void release_all();
     void set_locks(HostLocks locks);
-    uint8_t flags() const { return flags_; }
+    uint8_t flags() const { return keys_.flags(); }
 
 private:
-    void update_flags();
-
-    bool left_shift_ = false, right_shift_ = false;
-    bool left_ctrl_ = false, right_ctrl_ = false;
-    bool left_alt_ = false, right_alt_ = false;
-    bool insert_ = false;
-    HostLocks locks_;
-    bool forced_shift_ = false;
-    // Alt with keypad digits: the code typed so far, and whether a digit came.
-    uint8_t alt_code_ = 0;
-    bool alt_digits_ = false;
-    uint8_t flags_ = 0;
+    UsageKeyboard keys_;
 };

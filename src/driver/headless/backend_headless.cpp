@@ -7,11 +7,11 @@
 #include <sys/stat.h>
 
 #include "driver/backend.h"
-#include "driver/headless.h"
-#include "driver/key_script.h"
+#include "driver/driver_exit.h"
+#include "driver/headless/headless.h"
+#include "driver/headless/key_script.h"
 #include "driver/png_image.h"
 #include "platform/bios.h"
-#include "platform/speaker.h"
 
 class HeadlessBackend;
 
@@ -40,17 +40,14 @@ std::unique_ptr<std::istream> script_from_environment() {
     return std::make_unique<std::istringstream>(value);
 }
 
-void refuse_script(const std::string& error) {
-    std::fprintf(stderr, "vekvideo: %s\n", error.c_str());
-    std::exit(2);
-}
+[[noreturn]] void refuse_script(const std::string& error) { driver_exit(DriverExit::bad_key_script, error); }
 
 }  // namespace
 
-class HeadlessBackend final : public DriverBackend, public BiosInputSource, public SpeakerSink {
+class HeadlessBackend final : public DriverBackend {
 public:
-    void open(Framebuffer& fb) override {
-        fb_ = &fb;
+    void open(const BackendScreen& screen) override {
+        fb_ = &screen.fb;
         std::string error;
         if (config().script_text) {
             if (!load(*config().script_text, &error)) refuse_script(error);
@@ -58,8 +55,6 @@ public:
             if (!check_key_script(*script_from_environment(), &error)) refuse_script(error);
             start(script_from_environment());
         }
-        bios_set_input_source(this);
-        speaker_set_sink(this);
         config().open_backend = this;
     }
 
@@ -71,8 +66,6 @@ public:
     }
 
     void close() override {
-        if (bios_input_source() == this) bios_set_input_source(nullptr);
-        speaker_set_sink(nullptr);
         if (config().open_backend == this) config().open_backend = nullptr;
         fb_ = nullptr;
     }
@@ -94,7 +87,7 @@ public:
                     return;
                 case KeyScriptReader::Result::end: script_ended(); return;
                 // Only when the file changed after it was checked.
-                case KeyScriptReader::Result::error: refuse_script(error); return;
+                case KeyScriptReader::Result::error: refuse_script(error);
             }
         }
     }
@@ -117,11 +110,7 @@ private:
     // would end as if every picture the script asked for were there.
     void snap(const std::string& file) {
         std::string error;
-        if (fb_ && !write_screen_png(*fb_, file, &error)) {
-            std::fprintf(stderr, "vekvideo: %s\n", error.c_str());
-            std::fflush(stdout);
-            std::exit(4);
-        }
+        if (fb_ && !write_screen_png(*fb_, file, &error)) driver_exit(DriverExit::picture_not_written, error);
     }
 
     void script_ended() {
@@ -130,9 +119,7 @@ private:
             return;
         }
         if (const char* screen = std::getenv("VEK_SCREEN")) snap(screen);
-        std::fprintf(stderr, "key script ended\n");
-        std::fflush(stdout);
-        std::exit(3);
+        driver_exit(DriverExit::key_script_ended);
     }
 
     Framebuffer* fb_ = nullptr;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/cell_reader.h"
-#include "driver/draw_record.h"
+#include "driver/terminal/cell_reader.h"
+#include "driver/terminal/draw_record.h"
 #include "driver/framebuffer.h"
-#include "driver/image_format.h"
+#include "driverformat/image_format.h"
 
 class TerminalTextRenderer {
 public:

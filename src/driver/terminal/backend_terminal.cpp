@@ -8,7 +8,6 @@
 // the picture then. A frame is sent when the program waits with no key left to give it, so
 // a burst of keys costs one frame; and only what changed is sent.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,15 +19,14 @@
 #include <unistd.h>
 
 #include "driver/backend.h"
-#include "driver/cell_reader.h"
-#include "driver/draw_record.h"
-#include "driver/driver.h"
-#include "driver/terminal_keys.h"
-#include "driver/terminal_render.h"
-#include "driver/terminal_session.h"
+#include "driver/terminal/cell_reader.h"
+#include "driver/terminal/draw_record.h"
+#include "driver/driver_exit.h"
+#include "driver/terminal/terminal_keys.h"
+#include "driver/terminal/terminal_render.h"
+#include "driver/terminal/terminal_session.h"
 #include "platform/bios.h"
 #include "platform/pc_keyboard.h"
-#include "platform/speaker.h"
 
 namespace {
 
@@ -61,13 +59,15 @@ long now_ms() {
 enum class Graphics { text, sixel, kitty };
 enum class Mode { text, sixel, kitty, too_small };
 
-class TerminalBackend final : public DriverBackend, public BiosInputSource, public SpeakerSink {
+class TerminalBackend final : public DriverBackend {
 public:
     explicit TerminalBackend(const drvimg::Settings& settings) : settings_(settings) {}
     ~TerminalBackend() override { close(); }
 
-    void open(Framebuffer& fb) override {
+    void open(const BackendScreen& screen) override {
+        Framebuffer& fb = screen.fb;
         fb_ = &fb;
+        fonts_ = screen.fonts;
         // A closed stdin: no key can ever come.
         stdin_closed_ = fcntl(STDIN_FILENO, F_GETFD) < 0;
         record_.reset(fb.columns(), fb.rows());
@@ -93,14 +93,10 @@ public:
         start += "\x1b[>q\x1b[c";
         asked_at_ = now_ms();
         send(start);
-        bios_set_input_source(this);
-        speaker_set_sink(this);
     }
 
     void close() override {
         if (!fb_) return;
-        if (bios_input_source() == this) bios_set_input_source(nullptr);
-        speaker_set_sink(nullptr);
         // Answers still on their way would otherwise be typed at the shell.
         long until = now_ms() + LEAVING_WAIT_MS;
         while (!decoder_.saw_device_attributes() && !gone_ && now_ms() < until) {
@@ -351,7 +347,7 @@ private:
                 if (!out.empty()) out += "\x1b[H" + too_small_message();
                 break;
             case Mode::text:
-                reader_.update_fonts(driver_font_buffers());
+                reader_.update_fonts(fonts());
                 out += text_.render(*fb_, reader_, &record_);
                 break;
             case Mode::sixel: {
@@ -382,7 +378,7 @@ private:
     void read_thoroughly() {
         reader_.set_quick(false);
         text_.reread();
-        reader_.update_fonts(driver_font_buffers());
+        reader_.update_fonts(fonts());
         send(text_.render(*fb_, reader_, &record_));
         reader_.set_quick(true);
     }
@@ -467,19 +463,14 @@ private:
     [[noreturn]] void hang_up() {
         gone_ = true;
         terminal_session::end();
-        std::fputs("vekvideo: the terminal's input has ended; leaving without saving\n", stderr);
-        std::fflush(stderr);
-        std::signal(SIGHUP, SIG_DFL);
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGHUP);
-        sigprocmask(SIG_UNBLOCK, &set, nullptr);
-        raise(SIGHUP);
-        _exit(129);
+        driver_exit(DriverExit::terminal_gone);
     }
+
+    FontBuffers fonts() const { return fonts_ ? fonts_() : FontBuffers{}; }
 
     drvimg::Settings settings_;
     Framebuffer* fb_ = nullptr;
+    std::function<FontBuffers()> fonts_;
     std::string forced_;
     DrawRecord record_;
     CellReader reader_;

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "driver/framebuffer.h"
-#include "driver/image_format.h"
+#include "driverformat/image_format.h"
 
 struct SDL_Window;
 

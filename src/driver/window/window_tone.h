@@ -15,18 +15,17 @@
 #include <string>
 #include <thread>
 
-#include "platform/speaker.h"
-
-class WindowSpeaker final : public SpeakerSink {
+// The window back end plays the tones the driver core hands it here.
+class WindowSpeaker final {
 public:
     WindowSpeaker();
-    ~WindowSpeaker() override;
+    ~WindowSpeaker();
     WindowSpeaker(const WindowSpeaker&) = delete;
     WindowSpeaker& operator=(const WindowSpeaker&) = delete;
 
     // Queues the tone and returns. A tone that would start more than a short while from now
     // (a long burst of refused keys) is dropped, so the beeping ends soon after the keys.
-    void play_tone(uint16_t frequency_hz, uint16_t duration_ms) override;
+    void play_tone(uint16_t frequency_hz, uint16_t duration_ms);
     // Returns when every queued tone has been played out (or dropped for want of a device).
     void drain();
     // Stops the thread and closes the device; the next tone starts it again.

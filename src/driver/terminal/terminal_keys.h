@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/bios.h"
+
 struct TerminalKey {
     uint16_t word;  // BIOS key word
     uint8_t flags;  // BIOS flags byte while it is read
@@ -63,7 +65,7 @@ private:
     std::vector<TerminalKey> keys_;
     // Caps Lock and Num Lock as the kitty protocol last reported them; Num Lock on until then,
     // as a PC starts.
-    uint8_t locks_ = 0x20;
+    uint8_t locks_ = SHIFT_FLAG_NUM_LOCK;
     bool kitty_keys_seen_ = false;
     bool kitty_keyboard_ = false, device_attributes_ = false, sixel_ = false, kitty_graphics_ = false;
     int cursor_row_ = 0, cursor_col_ = 0;

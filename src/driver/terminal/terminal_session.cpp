@@ -1,4 +1,4 @@
-#include "driver/terminal_session.h"
+#include "driver/terminal/terminal_session.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "driver/window_present.h"
+#include "driver/window/window_present.h"
 
 #include <SDL.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/system_allocations.h"
+#include "driver/window/system_allocations.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "driver/backend.h"
-#include "driver/window.h"
+#include "driver/window/window.h"
 
 // This build has no SDL2: there is no window back end.
 std::unique_ptr<DriverBackend> make_window_backend(const drvimg::Settings&) { return nullptr; }

@@ -1,4 +1,4 @@
-#include "driver/terminal_width.h"
+#include "driver/terminal/terminal_width.h"
 
 #include <algorithm>
 #include <iterator>
