@@ -151,10 +151,12 @@ void show_new_syllable() {
 }
 
 // Enter: the first max bytes, without trailing spaces and without a half character at the cut.
+// A space byte that is the second half of a two-byte character (a name read from a library
+// may hold one) is not a trailing space: trimming it would leave the first half alone.
 void trim_line(uint16_t max) {
     uint16_t n = max;
     if (n > 0 && line_kind[n - 1] == KIND_FIRST) n = uint16_t(n - 1);
-    while (n > 0 && line_buf[n - 1] == ' ') n = uint16_t(n - 1);
+    while (n > 0 && line_buf[n - 1] == ' ' && line_kind[n - 1] == KIND_SINGLE) n = uint16_t(n - 1);
     line_buf[n] = 0;
 }
 

@@ -160,6 +160,27 @@ TEST_F(EditorTest, CutAtMaxKeepsWholeCharacters) {
     }
 }
 
+// A name read from a library may hold a first byte followed by a space byte; the editor keeps
+// the two as one character, so Enter must not trim that space as trailing and leave half a
+// character at the end of the text.
+TEST_F(EditorTest, SpaceThatSecondsAFirstByteIsNotTrimmed) {
+    struct Case {
+        std::string initial, keys, result;
+    } cases[] = {
+        {"ab\xB2 ", "Enter", "ab\xB2 "},
+        {"ab\xB2   ", "Left Left Enter", "ab\xB2 "},
+        {"aR\xB2 ", "End Backspace Enter", "a\xB2 "},
+        {"aR\xB2 ", "End Backspace x y Enter", "axy\xB2 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.initial + " / " + c.keys);
+        hangul_mode = 0;
+        EditOutcome out = edit(Editor::hangul, c.initial, c.keys, 255);
+        EXPECT_EQ(out.result, 1);
+        EXPECT_EQ(out.text, c.result);
+    }
+}
+
 // A two-byte character is drawn whole or, where an edge of the view cuts it, as a space; with
 // the cursor on it in the last cell, the view scrolls to show it whole.
 TEST_F(EditorTest, CharacterCutByTheViewShowsAsASpace) {
