@@ -7,7 +7,8 @@ set -euo pipefail
 run_packages=(cmake g++ make pkg-config libpng-dev zlib1g-dev libsdl2-dev
               unifont psf-unifont xfonts-baekmuk console-setup-linux)
 web_packages=(emscripten nodejs)
-test_packages=(libgtest-dev xvfb xdotool tmux clang libclang-rt-dev strace chromium)
+test_packages=(libgtest-dev xvfb xdotool tmux clang libclang-rt-dev strace chromium
+               twm libxdamage-dev libxtst-dev xterm mlterm kitty xfonts-base fonts-dejavu-core)
 case "${1:-test}" in
     run) packages=("${run_packages[@]}") ;;
     web) packages=("${run_packages[@]}" "${web_packages[@]}") ;;

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <iterator>
 #include <map>
-#include <vector>
 
 #include "platform/dos_files.h"
 
@@ -15,8 +14,11 @@ namespace {
 // One megabyte plus the 64 KiB that segment:offset can reach beyond it.
 constexpr uint32_t ARENA_SIZE = 0x110000;
 
+// The memory itself is zero-initialised static storage: reaching it needs no initialisation
+// check on every access, and pages the program never touches take no room.
+alignas(16) uint8_t arena_bytes[ARENA_SIZE];
+
 struct Arena {
-    std::vector<uint8_t> bytes = std::vector<uint8_t>(ARENA_SIZE, 0);
     uint32_t heap_size = FAR_DEFAULT_SIZE;
     bool configured = false;
     std::map<uint32_t, uint32_t> used;  // linear start -> size (rounded to 4)
@@ -48,7 +50,7 @@ FarPtr FarPtr::advanced(uint32_t n) const { return from_linear(linear() + n); }
 void far_memory_reset(uint32_t heap_size) {
     Arena& a = arena();
     // memset, not a loop: fuzz targets reset the machine on every run, in an instrumented build.
-    std::memset(a.bytes.data(), 0, a.bytes.size());
+    std::memset(arena_bytes, 0, ARENA_SIZE);
     a.used.clear();
     a.heap_size = heap_size > FAR_DEFAULT_SIZE ? FAR_DEFAULT_SIZE : heap_size;
     a.configured = true;
@@ -92,7 +94,7 @@ uint32_t far_largest_free() {
 uint8_t* far_bytes(FarPtr p, uint32_t len) {
     uint32_t lin = p.linear();
     if (lin > ARENA_SIZE || len > ARENA_SIZE - lin) return nullptr;
-    return arena().bytes.data() + lin;
+    return arena_bytes + lin;
 }
 
 uint16_t far_read16(FarPtr p) {
@@ -107,7 +109,11 @@ void far_write16(FarPtr p, uint16_t value) {
     }
 }
 
-FarPtr far_read_ptr(FarPtr p) { return FarPtr{far_read16(p), far_read16(p.advanced(2))}; }
+FarPtr far_read_ptr(FarPtr p) {
+    if (const uint8_t* b = far_bytes(p, 4))
+        return FarPtr{uint16_t(b[0] | (b[1] << 8)), uint16_t(b[2] | (b[3] << 8))};
+    return FarPtr{far_read16(p), far_read16(p.advanced(2))};
+}
 
 void far_write_ptr(FarPtr p, FarPtr value) {
     far_write16(p, value.offset);

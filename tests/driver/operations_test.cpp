@@ -129,3 +129,34 @@ TEST_F(DriverOps, RectanglesPastTheScreenChangeOnlyItsCells) {
     drv_invert_region(0, 0, 0xFFFF, 0xFFFF);
     for (uint8_t b : screen_copy()) ASSERT_EQ(b, 0xFF);
 }
+
+// The cells each operation changed, as a back end that shows only those reads them: clipped
+// to the screen, and a character drawn again as it was is no change.
+TEST_F(DriverOps, ChangedCellsAreThoseThatLookDifferent) {
+    Framebuffer& fb = screen();
+    auto changed = [&]() {
+        std::vector<std::string> rows;
+        for (int row = 0; row < fb.rows(); ++row) {
+            Framebuffer::Span s = fb.changed_columns(row);
+            if (!s.empty()) rows.push_back(std::to_string(row) + ":" + std::to_string(s.first) + "-" + std::to_string(s.last));
+        }
+        fb.clear_changes();
+        return rows;
+    };
+    changed();
+    drv_put_char(5, 3, 'A');
+    EXPECT_EQ(changed(), (std::vector<std::string>{"3:5-5"}));
+    drv_put_char(5, 3, 'A');
+    EXPECT_EQ(changed(), std::vector<std::string>{}) << "the same character again";
+    drv_put_hangul(78, 4, 0x81B5);
+    drv_put_char(2, 4, 'B');
+    EXPECT_EQ(changed(), (std::vector<std::string>{"4:2-79"}));
+    drv_invert_region(70, 23, 300, 300);
+    EXPECT_EQ(changed(), (std::vector<std::string>{"23:70-79", "24:70-79"}));
+    FarPtr image = far_alloc(3 * 2 * 16);
+    drv_save_region(10, 5, 12, 6, image);
+    EXPECT_EQ(changed(), std::vector<std::string>{}) << "saving draws nothing";
+    drv_restore_region(10, 5, 12, 6, image);
+    drv_flip_english_cursor(40, 10);
+    EXPECT_EQ(changed(), (std::vector<std::string>{"5:10-12", "6:10-12", "10:40-40"}));
+}

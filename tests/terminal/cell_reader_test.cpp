@@ -172,3 +172,65 @@ TEST_F(CellReading, TextInAFontLoadedEarlierStillReads) {
         EXPECT_FALSE(cells[0].guessed) << row;
     }
 }
+
+// The names the reader gives two-byte codes are glibc's: every syllable and lone jamo through
+// the Johab converter, the symbols by their KS X 1001 row and column through EUC-KR.
+TEST_F(CellReading, TwoByteNamesAgreeWithIconv) {
+    int checked = 0;
+    for (int johab = 0x8441; johab <= 0xD3FD; ++johab) {
+        std::string bytes = {char(johab >> 8), char(johab & 0xFF)};
+        std::string want;
+        try {
+            want = johab_to_utf8(bytes);
+        } catch (const std::exception&) {
+            continue;
+        }
+        uint16_t code = uint16_t((johab >> 8) | (johab & 0xFF) << 8);
+        std::string got = CellReader::name_two_byte(code);
+        if (got.empty()) continue;  // a code the driver draws as nothing
+        ASSERT_EQ(got, want) << std::hex << johab;
+        ++checked;
+    }
+    EXPECT_GE(checked, 11172 + 51);
+    EXPECT_EQ(CellReader::name_two_byte(0x80D4), "─");   // the symbol font's first page
+    EXPECT_EQ(CellReader::name_two_byte(0xA1DA), "ㄱ");  // row 4 of KS X 1001, page 2
+    EXPECT_EQ(CellReader::name_two_byte(0x31D9), "\xE3\x80\x80");
+}
+
+// Fonts of the directory are looked at only when a picture needs them, through the DOS file
+// layer: files it lists (8.3 names, regular files), of a font's length, each content once.
+TEST_F(CellReading, DirectoryFontsAreReadWhenNeededOncePerContent) {
+    load_built_fonts();
+    std::string home = VEK_HOME_DIR;
+    ASSERT_EQ(std::system(("cp " + home + "/GULIM.KOR . && cp GULIM.KOR COPY.KOR && cp GULIM.KOR LONGNAMED.KOR && "
+                           "head -c 1000 GULIM.KOR > SHORT.KOR && mkfifo PIPE.KOR && ln -s /dev/zero ZERO.KOR")
+                              .c_str()),
+              0);
+    reader.add_fonts_of_directory(".");
+    put_text(0, 0, utf8_to_johab("벡 자형 목록").c_str());
+    reader.update_fonts(driver_font_buffers());
+    EXPECT_EQ(row_text(reader, 0, 0, 10), "벡 자형 목록");
+    EXPECT_EQ(reader.directory_fonts_read(), 0) << "nothing needed them";
+
+    // A picture in GULIM.KOR: quick reading leaves it for later...
+    ASSERT_EQ(load_korean_font("GULIM.KOR"), 1);
+    put_text(0, 2, utf8_to_johab("굴림").c_str());
+    ASSERT_EQ(load_korean_font("VEK.KOR"), 1);
+    CellReader fresh;
+    fresh.add_fonts_of_directory(".");
+    fresh.update_fonts(driver_font_buffers());
+    fresh.set_quick(true);
+    fresh.read_row(screen(), 2);
+    EXPECT_TRUE(fresh.deferred());
+    EXPECT_EQ(fresh.directory_fonts_read(), 0);
+    // ...a thorough one reads the fonts of the directory until one names it.
+    fresh.set_quick(false);
+    std::vector<CellText> cells = fresh.read_row(screen(), 2);
+    EXPECT_EQ(cells[0].utf8 + cells[2].utf8, "굴림");
+    EXPECT_FALSE(fresh.deferred());
+    // A picture no font names has every font read: GULIM.KOR's content once, VEK.KOR and
+    // VEK.ENG; not the long name, the short file, the pipe or the endless link.
+    for (int r = 0; r < 16; ++r) screen().cell_byte(10, 4, r) = uint8_t(0x5A ^ (r * 29));
+    fresh.read_row(screen(), 4);
+    EXPECT_EQ(fresh.directory_fonts_read(), 3);
+}

@@ -92,3 +92,75 @@ TEST(TerminalKeys, SequencesSplitAcrossReadsAndRepliesToQueries) {
     EXPECT_TRUE(d.saw_device_attributes());
     EXPECT_TRUE(d.saw_sixel());
 }
+
+// The kitty keyboard protocol with flags 1 + 8 (every key as an escape code, lock state
+// included), and xterm's modifyOtherKeys: the keys a PC keyboard has come out as it gives them.
+TEST(TerminalKeys, KittyFlagsOnePlusEightAndModifyOtherKeys) {
+    constexpr uint8_t CAPS = SHIFT_FLAG_CAPS_LOCK;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        uint16_t word;
+        uint8_t flags;
+    } cases[] = {
+        {"kitty keypad 1, Num Lock on", "\x1b[57400;129u", 0x4F31, NUM},
+        {"kitty keypad End, Num Lock off", "\x1b[57424u", 0x4F00, 0},
+        {"kitty keypad Left, Num Lock off", "\x1b[57417u", 0x4B00, 0},
+        {"kitty keypad +", "\x1b[57413;129u", 0x4E2B, NUM},
+        {"kitty keypad Enter", "\x1b[57414;129u", 0xE00D, NUM},
+        {"kitty a", "\x1b[97u", 0x1E61, NUM},
+        {"kitty Shift-a", "\x1b[97;2u", 0x1E41, NUM | SH},
+        {"kitty a with Caps Lock", "\x1b[97;65u", 0x1E41, NUM | CAPS},
+        {"kitty Shift-1", "\x1b[49;2u", 0x0221, NUM | SH},
+        {"kitty Enter", "\x1b[13u", 0x1C0D, NUM},
+        {"kitty Backspace", "\x1b[127u", 0x0E08, NUM},
+        {"kitty Ctrl-] is the Hangul key", "\x1b[93;5u", 0x3920, NUM | SH},
+        {"modifyOtherKeys Ctrl-] is the Hangul key", "\x1b[27;5;93~", 0x3920, NUM | SH},
+        {"kitty Ctrl-L", "\x1b[108;5u", 0x260C, NUM | CT},
+        {"Ctrl-L", "\x0c", 0x260C, NUM | CT},
+        {"mlterm Shift-Space", "\x1b[32;2u", 0x3920, NUM | SH},
+        {"Alt-Shift-P, not a device control string", "\x1bP", 0x1900, NUM | AL | SH},
+    };
+    for (const Case& c : cases) {
+        std::vector<TerminalKey> keys = decode(c.bytes);
+        ASSERT_EQ(keys.size(), 1u) << c.what;
+        EXPECT_EQ(keys[0].word, c.word) << c.what;
+        EXPECT_EQ(keys[0].flags, c.flags) << c.what;
+    }
+    // Modifier and lock keys alone give no key word.
+    for (std::string bytes : {std::string("\x1b[57441;2u"), std::string("\x1b[57358;65u"), std::string("\x1b[57360u")})
+        EXPECT_TRUE(decode(bytes).empty()) << bytes.substr(1);
+}
+
+// The answers to the back end's start-up queries are taken out of the stream, wherever they
+// fall between keys; a cursor report on row 1 would be Shift-F3 and friends, which stay keys.
+TEST(TerminalKeys, AnswersToTheQueriesAreKeptAndNotTyped) {
+    TerminalKeyDecoder d;
+    std::string in = "a\x1b[2;3R" "b\x1b[4;408;640t\x1b[6;17;8t\x1b[?1035;1$y\x1b[?80;2$y\x1bP>|XTerm(379)\x1b\\c\x1b[1;3R";
+    d.feed(in.data(), in.size());
+    d.flush_pending_escape();
+    std::vector<TerminalKey> keys = d.take_keys();
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_EQ(keys[0].word, 0x1E61);
+    EXPECT_EQ(keys[1].word, 0x3062);
+    EXPECT_EQ(keys[2].word, 0x2E63);
+    EXPECT_EQ(keys[3].word, 0x6A00) << "Alt-F3";
+    EXPECT_EQ(d.cursor_row(), 2);
+    EXPECT_EQ(d.cursor_col(), 3);
+    EXPECT_EQ(d.area_width(), 640);
+    EXPECT_EQ(d.area_height(), 408);
+    EXPECT_EQ(d.cell_width(), 8);
+    EXPECT_EQ(d.cell_height(), 17);
+    EXPECT_EQ(d.mode_state(1035), 1);
+    EXPECT_EQ(d.mode_state(80), 2);
+    EXPECT_EQ(d.mode_state(25), -1);
+    EXPECT_EQ(d.terminal_name(), "XTerm(379)");
+    EXPECT_GE(d.replies(), 6u);
+    // Split anywhere, the same.
+    TerminalKeyDecoder split;
+    for (char c : in) split.feed(&c, 1);
+    split.flush_pending_escape();
+    EXPECT_EQ(split.take_keys().size(), 4u);
+    EXPECT_EQ(split.terminal_name(), "XTerm(379)");
+    EXPECT_EQ(split.cell_height(), 17);
+}

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
+#include <cwchar>
+#include <iconv.h>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -180,4 +183,186 @@ TEST(TerminalBackend, HangUpRestoresTheTerminal) {
     }
     EXPECT_EQ(alternate, "0\n");
     EXPECT_EQ(shell(t.tmux("display -p -t vek '#{cursor_flag}'")), "1\n");
+}
+
+namespace {
+
+// A captured line cut into the terminal's cells, as tmux lays them out (glibc's widths): a wide
+// character in its first cell and "" in the second.
+std::vector<std::string> cells_of(const std::string& line, int columns) {
+    static bool locale = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+    (void)locale;
+    std::vector<std::string> cells;
+    for (size_t i = 0; i < line.size();) {
+        auto b = static_cast<unsigned char>(line[i]);
+        size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
+        std::string ch = line.substr(i, len);
+        wchar_t wc = 0;
+        std::mbtowc(&wc, ch.data(), ch.size());
+        int w = wcwidth(wc);
+        cells.push_back(ch);
+        if (w == 2) cells.push_back("");
+        i += len;
+    }
+    cells.resize(size_t(columns), " ");
+    return cells;
+}
+
+std::vector<std::vector<std::string>> screen_cells(const std::string& pane, int columns) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(pane);
+    std::string line;
+    while (std::getline(lines, line)) rows.push_back(cells_of(line, columns));
+    return rows;
+}
+
+// glibc's EUC-KR converter: the character at a row and column of KS X 1001, "" where none is.
+std::string ks_x_1001(int row, int col) {
+    iconv_t cd = iconv_open("UTF-8", "EUC-KR");
+    char in[2] = {char(0xA0 + row), char(0xA0 + col)}, out[8];
+    char* src = in;
+    char* dst = out;
+    size_t src_left = 2, dst_left = sizeof out;
+    bool ok = iconv(cd, &src, &src_left, &dst, &dst_left) != size_t(-1);
+    iconv_close(cd);
+    return ok ? std::string(out, size_t(dst - out)) : "";
+}
+
+std::string utf8(uint32_t cp) {
+    std::string s;
+    s += char(0xE0 | cp >> 12), s += char(0x80 | ((cp >> 6) & 0x3F)), s += char(0x80 | (cp & 0x3F));
+    return s;
+}
+
+// The character the symbol picker puts in cell (i, j) of a page: page 0 the symbol font's box
+// drawing (U+2500 on), pages 1-6 the symbol rows of KS X 1001, the empty cells full-width
+// spaces; "" where it draws nothing.
+std::string picker_symbol(int page, int i, int j) {
+    if (page == 0) return i < 8 ? utf8(0x2500u + uint32_t(16 * i + j)) : "";
+    if ((i == 0 && j == 0) || (i == 5 && j == 15) || (i == 6 && j == 0) || (i == 11 && j == 15)) return utf8(0x3000);
+    int t = 16 * i + j + 0x30;
+    if (t > 0x90) t += 0x10;
+    else if (t >= 0x7F) t += 0x12;
+    if (t <= 0x7E) return ks_x_1001(2 * page - 1, t - 0x30);
+    if (t <= 0xA0) return ks_x_1001(2 * page - 1, t - 0x91 + 79);
+    return ks_x_1001(2 * page, t - 0xA0);
+}
+
+}  // namespace
+
+// Every cell of all seven pages of the symbol picker reads back in a real terminal as the
+// character drawn there, and the window's frame stays in its columns.
+TEST(TerminalBackend, EverySymbolPickerPageReadsBackAsItsCharacters) {
+    TempDir dir;
+    std::string home = VEK_HOME_DIR;
+    ASSERT_EQ(std::system(("cp " + home + "/*.* " + dir.path() + "/").c_str()), 0) << "no fonts in " << home;
+    ASSERT_EQ(run_program("divovevo", {"--backend", "terminal"}, dir.path()).status, 0);
+    Tmux t("vekpick" + std::to_string(getpid()));
+    std::string command = "cd " + dir.path() + " && VEK_TERMINAL_GRAPHICS=text " + VEK_BIN_DIR + "/vekfont; sleep 10";
+    ASSERT_EQ(std::system((t.tmux("new-session -d -s vek -x 100 -y 30 '" + command + "'")).c_str()), 0);
+    ASSERT_TRUE(t.wait_for("벡 자형 목록 관리기 1.2")) << t.capture();
+    // Ins, Enter (the file name), Enter (the font): the display-name editor; F4: the picker.
+    t.keys("Insert");
+    ASSERT_TRUE(t.wait_for("사용하실 자형의 이름을 써주세요.")) << t.capture();
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("[RETURN]")) << t.capture();
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("새로운 자형 명을 적어주십쇼.")) << t.capture();
+    t.keys("F4");
+    ASSERT_TRUE(t.wait_for("그림/괘선")) << t.capture();
+    const char* titles[7] = {"그림/괘선", "도형/마크", "영문/한글", "로마/괘선", "기호/라틴", "라틴/일본", "일/러시아"};
+    for (int page = 0; page < 7; ++page) {
+        // What differs from the page as it must read; empty when it reads right.
+        auto mismatches = [&](const std::vector<std::vector<std::string>>& cells) {
+            std::vector<std::string> wrong;
+            if (cells.size() < 18) return std::vector<std::string>{"too few rows"};
+            for (int i = 0; i < 12; ++i)
+                for (int j = 0; j < 16; ++j) {
+                    std::string want = picker_symbol(page, i, j);
+                    const std::string& got = cells[size_t(4 + i)][size_t(44 + 2 * j)];
+                    const std::string& second = cells[size_t(4 + i)][size_t(45 + 2 * j)];
+                    std::string where = std::string(titles[page]) + " (" + std::to_string(i) + ", " + std::to_string(j) + "): ";
+                    if (want.empty()) {
+                        if (got + second != "  ") wrong.push_back(where + "'" + got + second + "' where nothing is drawn");
+                        continue;
+                    }
+                    if (got != want) wrong.push_back(where + got + " instead of " + want);
+                    wchar_t wc = 0;
+                    std::mbtowc(&wc, want.data(), want.size());
+                    if (wcwidth(wc) == 2) continue;  // the second cell is the character's own
+                    // One column in the terminal: the second holds a space, or a line piece that
+                    // carries on a box-drawing stroke.
+                    bool box = want >= "\xE2\x94\x80" && want <= "\xE2\x95\xBF";
+                    if (second != " " && !(box && (second == "─" || second == "━" || second == "═")))
+                        wrong.push_back(where + "followed by " + second);
+                }
+            // The window's frame, left and right, on every row of the grid.
+            for (int row = 4; row <= 15; ++row)
+                if (cells[size_t(row)][32] != "│" || cells[size_t(row)][77] != "│")
+                    wrong.push_back("frame out of place on row " + std::to_string(row));
+            std::string title;
+            for (int x = 34; x <= 42; ++x) title += cells[size_t(4 + page)][size_t(x)];
+            if (title.substr(0, std::string(titles[page]).size()) != titles[page]) wrong.push_back("title " + title);
+            return wrong;
+        };
+        std::vector<std::string> wrong;
+        for (int k = 0; k < 200; ++k) {
+            wrong = mismatches(screen_cells(t.capture(), 100));
+            if (wrong.empty()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        for (const std::string& w : wrong) ADD_FAILURE() << w;
+        t.keys("PgDn");
+    }
+    t.keys("Escape");
+    ASSERT_TRUE(t.wait_for("새로운 자형 명을 적어주십쇼.")) << t.capture();
+    for (int k = 0; k < 100 && t.capture().find("그림/괘선") != std::string::npos; ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    t.keys("Escape");
+    for (int k = 0; k < 100 && t.capture().find("새로운 자형 명을") != std::string::npos; ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    t.keys("M-x");
+    ASSERT_TRUE(t.wait_for("작업을 마치시겠습니까?")) << t.capture();
+    t.keys("y");
+}
+
+// The main screen and every dialog read back in a real terminal as the texts the manager drew,
+// with no cell left unknown (shown as ·).
+TEST(TerminalBackend, EveryDialogReadsBackAsDrawn) {
+    TempDir dir;
+    std::string home = VEK_HOME_DIR;
+    ASSERT_EQ(std::system(("cp " + home + "/*.* " + dir.path() + "/").c_str()), 0) << "no fonts in " << home;
+    ASSERT_EQ(run_program("divovevo", {"--backend", "terminal"}, dir.path()).status, 0);
+    Tmux t("vekdlg" + std::to_string(getpid()));
+    std::string command = "cd " + dir.path() + " && VEK_TERMINAL_GRAPHICS=text " + VEK_BIN_DIR + "/vekfont; sleep 10";
+    ASSERT_EQ(std::system((t.tmux("new-session -d -s vek -x 100 -y 30 '" + command + "'")).c_str()), 0);
+    struct Step {
+        const char* keys;      // tmux key names
+        const char* shows;     // a text of the dialog, exactly
+    } steps[] = {
+        {"", "본보기 : 아름다운 한글"},
+        {"M-x", " 작업을 마치시겠습니까? "},
+        {"n", "AltX  : 작업 마침"},
+        {"F10", "아무 글쇠나 눌러 주세요."},
+        {"Enter", "세벌식"},
+        {"Insert", "사용하실 자형의 이름을 써주세요."},
+        {"Enter", "[RETURN] 선택       [DEL/CtrlY] 화일 지움      [ESC] 취소"},
+        {"Delete", " 화일을 지울까요? "},
+        {"n", "[RETURN] 선택"},
+        {"Enter", " 새로운 자형 명을 적어주십쇼. "},
+        {"r k s", " 새로운 자형 명을 적어주십쇼. "},
+        {"F4", "사용글쇠  [Space] [+] [BackSp] [Return] [PaUp] [PaDn]"},
+        {"Escape", " 새로운 자형 명을 적어주십쇼. "},
+        {"Escape", "화일명 :"},
+    };
+    for (const Step& s : steps) {
+        if (*s.keys) t.keys(s.keys);
+        ASSERT_TRUE(t.wait_for(s.shows)) << "after " << s.keys << ":\n" << t.capture();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        std::string screen = t.capture();
+        EXPECT_EQ(screen.find("\xC2\xB7"), std::string::npos) << "a cell read as unknown after " << s.keys << ":\n" << screen;
+    }
+    t.keys("M-x");
+    ASSERT_TRUE(t.wait_for("작업을 마치시겠습니까?")) << t.capture();
+    t.keys("y");
 }

@@ -6,6 +6,7 @@
 #include "driver/image_format.h"
 #include "platform/bios.h"
 #include "platform/speaker.h"
+#include "driver/window.h"
 #include "window/window_fixture.h"
 
 namespace {
@@ -70,13 +71,73 @@ TEST_F(Present, FrameAppearsWhenTheProgramLooksForAKey) {
     EXPECT_EQ(settle(window_, *fb_, &w, &h), 0u);
 }
 
-TEST_F(Present, ToneComesWithTheFrameDrawnForIt) {
+// Keys typed faster than the program reads them, each answered by drawing and a tone (a
+// refused key, say): nothing is shown until no key waits, then the last picture at once.
+TEST_F(Present, QueuedKeysAndTheirTonesShowOnlyTheLastFrame) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     draw_pattern(*fb_, 5);
-    speaker_tone(5000, 10);
+    int w = 0, h = 0;
+    bios_key_peek(nullptr);
+    ASSERT_EQ(settle(window_, *fb_, &w, &h), 0u);
+    std::vector<uint64_t> shown;
+    window_set_present_hook([&](uint64_t generation) { shown.push_back(generation); });
+
+    constexpr int KEYS = 40;
+    std::vector<std::string> args = {"key", "--delay", "0"};
+    for (int i = 0; i < KEYS; ++i) args.push_back(i % 2 ? "Down" : "Up");
+    x_session().xdotool(args);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // all of them wait now
+    std::vector<uint16_t> words;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (words.size() < size_t(KEYS) && std::chrono::steady_clock::now() < end) {
+        uint16_t word = 0;
+        if (!bios_key_peek(&word)) continue;
+        words.push_back(bios_key_read());
+        draw_pattern(*fb_, unsigned(6 + words.size()));
+        speaker_tone(5000, 50);
+    }
+    EXPECT_TRUE(shown.empty()) << "frames shown while keys were waiting: " << shown.size();
+    bios_key_peek(nullptr);  // the program waits: now the frame
     unsetenv("SDL_AUDIODRIVER");
+    window_set_present_hook(nullptr);
+    ASSERT_EQ(words.size(), size_t(KEYS)) << "keys lost";
+    for (int i = 0; i < KEYS; ++i) EXPECT_EQ(words[size_t(i)], i % 2 ? 0x5000 : 0x4800) << i;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], fb_->generation());
+    EXPECT_EQ(settle(window_, *fb_, &w, &h), 0u);
+}
+
+// Where the system gives the window no surface of its own (Wayland), an SDL renderer shows
+// the same picture, changed cells and all, at the same scale and place.
+class RendererPresent : public WindowTest {
+protected:
+    void SetUp() override {
+        window_use_renderer(true);
+        WindowTest::SetUp();
+    }
+    void TearDown() override {
+        WindowTest::TearDown();
+        window_use_renderer(false);
+    }
+};
+
+TEST_F(RendererPresent, ShowsThePictureChangesAndScaling) {
+    draw_pattern(*fb_, 11);
+    bios_key_peek(nullptr);
     int w = 0, h = 0;
     EXPECT_EQ(settle(window_, *fb_, &w, &h), 0u);
+    for (int r = 0; r < 16; ++r) fb_->cell_byte(7, 9, r) ^= 0xFF;
+    fb_->touch(7, 9, 7, 9);
+    bios_key_peek(nullptr);
+    EXPECT_EQ(settle(window_, *fb_, &w, &h), 0u) << "one changed cell";
+    x_session().resize(window_, 640 * 2 + 40, 400 * 2 + 20);
+    size_t wrong = 1;
+    for (int tries = 0; tries < 20 && wrong; ++tries) {
+        read_keys(0, 100);
+        std::vector<uint32_t> got = x_session().capture(window_, &w, &h);
+        wrong = (w == 1320 && h == 820) ? wrong_pixels(got, w, h, *fb_, 2, 20, 10) : 1;
+    }
+    EXPECT_EQ(wrong, 0u);
 }
 
 TEST_F(Present, ResizedWindowKeepsWholeNumberScalingCentred) {
@@ -106,34 +167,35 @@ TEST_F(Present, ResizedWindowKeepsWholeNumberScalingCentred) {
 
 namespace {
 
-TEST_F(Present, AltEnterTogglesFullScreenWithWholeNumberScaling) {
-    draw_pattern(*fb_, 4);
-    bios_key_peek(nullptr);
-    int w = 0, h = 0;
-    ASSERT_EQ(settle(window_, *fb_, &w, &h), 0u);
-    // The screen is 2600 x 1700: four times 640 x 400 fits, centred.
-    x_session().start_full_screen_service();
-    x_session().xdotool({"key", "alt+Return"});
-    size_t wrong = 1;
-    for (int tries = 0; tries < 30 && wrong; ++tries) {
-        read_keys(0, 100);
-        x_session().serve_full_screen_requests();
-        std::vector<uint32_t> got = x_session().capture(window_, &w, &h);
-        wrong = (w == 2600 && h == 1700) ? wrong_pixels(got, w, h, *fb_, 4, 20, 50) : 1;
+// Alt-Enter twice, with no window manager and with one that knows full screen: full screen
+// shows the picture at the largest whole scale, centred; back from it the window shows the
+// whole picture again at its earlier size and scale, without being touched.
+TEST_F(Present, AltEnterTogglesFullScreenAndBack) {
+    for (bool manager : {false, true}) {
+        SCOPED_TRACE(manager ? "a window manager that knows full screen" : "no window manager");
+        draw_pattern(*fb_, manager ? 4 : 9);
+        bios_key_peek(nullptr);
+        int w = 0, h = 0;
+        ASSERT_EQ(settle(window_, *fb_, &w, &h), 0u);
+        if (manager) x_session().start_full_screen_service();
+        auto shows = [&](int want_w, int want_h, int scale, int ox, int oy) {
+            size_t wrong = 1;
+            for (int tries = 0; tries < 30 && wrong; ++tries) {
+                read_keys(0, 100);  // the program waiting for a key: events are read, the frame drawn
+                if (manager) x_session().serve_full_screen_requests();
+                std::vector<uint32_t> got = x_session().capture(window_, &w, &h);
+                wrong = (w == want_w && h == want_h) ? wrong_pixels(got, w, h, *fb_, scale, ox, oy) : 1;
+            }
+            return wrong;
+        };
+        // The screen is 2600 x 1700: four times 640 x 400 fits, centred.
+        x_session().xdotool({"key", "alt+Return"});
+        EXPECT_EQ(shows(2600, 1700, 4, 20, 50), 0u) << "full screen: " << w << " x " << h;
+        x_session().xdotool({"key", "alt+Return"});
+        EXPECT_EQ(shows(640, 400, 1, 0, 0), 0u) << "back: " << w << " x " << h;
+        EXPECT_TRUE(read_keys(0, 100).empty()) << "Alt-Enter types nothing";
+        if (manager) x_session().stop_full_screen_service();
     }
-    EXPECT_EQ(wrong, 0u) << "full screen: " << w << " x " << h;
-    x_session().xdotool({"key", "alt+Return"});
-    for (int tries = 0; tries < 30 && (w != 640 || h != 400); ++tries) {
-        read_keys(0, 100);
-        x_session().serve_full_screen_requests();
-        XWindowAttributes a;
-        XGetWindowAttributes(x_session().display(), window_, &a);
-        w = a.width;
-        h = a.height;
-    }
-    EXPECT_EQ(w, 640);
-    EXPECT_EQ(h, 400);
-    EXPECT_TRUE(read_keys(0, 100).empty()) << "Alt-Enter types nothing";
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "driver/image_format.h"
@@ -88,6 +90,137 @@ size_t differing_pixels(Window w, const std::vector<uint8_t>& expected, int ew, 
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (std::chrono::steady_clock::now() < end);
     return wrong;
+}
+
+// Pixels of the window that are not the picture at the largest whole scale that fits,
+// centred on black, once the window shows it (or after a few seconds); the scale it used.
+size_t differing_fitted(XSession& x, Window w, const std::vector<uint8_t>& expected, int ew, int eh, int* scale,
+                        int* ww, int* wh) {
+    size_t wrong = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        std::vector<uint32_t> got = x.capture(w, ww, wh);
+        *scale = std::max(1, std::min(*ww / ew, *wh / eh));
+        int ox = (*ww - ew * *scale) / 2, oy = (*wh - eh * *scale) / 2;
+        wrong = 0;
+        for (int y = 0; y < *wh; ++y)
+            for (int px = 0; px < *ww; ++px) {
+                int fx = px - ox, fy = y - oy;
+                uint32_t want = 0;
+                if (fx >= 0 && fy >= 0 && fx < ew * *scale && fy < eh * *scale)
+                    want = expected[size_t(fy / *scale) * ew + fx / *scale] ? FOREGROUND : BACKGROUND;
+                if (got[size_t(y) * *ww + px] != want) ++wrong;
+            }
+        if (wrong == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < end);
+    return wrong;
+}
+
+// Leaves with Alt-X and y, typed again if the focus came too late for them.
+int leave(XSession& x, Window w, ChildProcess& run) {
+    int status = -1;
+    for (int attempt = 0; attempt < 4 && status == -1; ++attempt) {
+        x.focus(w);
+        x.xdotool({"key", "alt+x"});
+        if (run.wait(1500) == -1) x.xdotool({"key", "y"});
+        status = run.wait(2500);
+    }
+    return status;
+}
+
+// Under a window manager that frames windows and knows nothing of full screen (twm): Alt-Enter
+// makes the window cover the screen, and the second Alt-Enter brings back the window of
+// before, at scale 2, with the whole picture in it.
+TEST(Program, FullScreenAndBackUnderTwm) {
+    int hw = 0, hh = 0;
+    std::vector<uint8_t> expected = headless_picture("", &hw, &hh);
+    ASSERT_FALSE(expected.empty());
+    XSession managed(false);
+    managed.start_window_manager();
+
+    TempDir dir;
+    prepare_home(dir, "window", 2);
+    ChildProcess run({bin_dir() + "/vekfont"}, dir.path(), {"DISPLAY=" + managed.name()});
+    Window w = managed.find_window("vekfont", 10000);
+    ASSERT_NE(w, 0u) << "no window appeared";
+    managed.focus(w);
+    int scale = 0, ww = 0, wh = 0;
+    EXPECT_EQ(differing_fitted(managed, w, expected, hw, hh, &scale, &ww, &wh), 0u);
+    EXPECT_EQ(scale, 2);
+
+    managed.xdotool({"key", "alt+Return"});
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    XWindowAttributes a{};
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        XGetWindowAttributes(managed.display(), w, &a);
+    } while (a.width != 2600 && std::chrono::steady_clock::now() < end);
+    EXPECT_EQ(a.width, 2600) << "the window covers the screen's width";
+    EXPECT_EQ(differing_fitted(managed, w, expected, hw, hh, &scale, &ww, &wh), 0u) << ww << " x " << wh;
+    EXPECT_EQ(scale, std::min(2600 / hw, a.height / hh));
+
+    managed.xdotool({"key", "alt+Return"});
+    end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        XGetWindowAttributes(managed.display(), w, &a);
+    } while (a.width != 1280 && std::chrono::steady_clock::now() < end);
+    EXPECT_EQ(differing_fitted(managed, w, expected, hw, hh, &scale, &ww, &wh), 0u);
+    EXPECT_EQ(ww, 1280);
+    EXPECT_EQ(wh, 800);
+    EXPECT_EQ(scale, 2) << "back at the earlier scale";
+    EXPECT_EQ(leave(managed, w, run), 10);
+}
+
+// Another X client destroys the window: as when it is closed, the program asks before it
+// leaves, in a window of the same size that takes the old one's place.
+TEST(Program, AWindowDestroyedByAnotherClientAsksBeforeLeaving) {
+    XSession& x = x_session();
+    int hw = 0, hh = 0;
+    std::vector<uint8_t> question = headless_picture("Alt-X", &hw, &hh);
+    ASSERT_FALSE(question.empty());
+
+    TempDir dir;
+    prepare_home(dir, "window", 1);
+    ChildProcess run({bin_dir() + "/vekfont"}, dir.path());
+    Window w = x.find_window("vekfont", 10000);
+    ASSERT_NE(w, 0u);
+    XDestroyWindow(x.display(), w);
+    XSync(x.display(), False);
+    Window again = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!again && std::chrono::steady_clock::now() < end) {
+        Window found = x.find_window("vekfont", 100);
+        if (found != w) again = found;
+    }
+    ASSERT_NE(again, 0u) << "no new window; the program said: " << run.out();
+    EXPECT_EQ(differing_pixels(again, question, hw, hh, 1), 0u) << "the leave question as Alt-X shows it";
+    EXPECT_EQ(run.wait(300), -1) << "nothing ends before the answer";
+    int status = -1;
+    for (int attempt = 0; attempt < 5 && status == -1; ++attempt) {
+        x.focus(again);
+        x.xdotool({"key", "y"});
+        status = run.wait(2000);
+    }
+    EXPECT_EQ(status, 10);
+}
+
+// The display server drops the program's connection (xkill): there is no window left to ask
+// in, so the program leaves without saving, says why, and ends as a user's leave does.
+TEST(Program, ALostDisplayConnectionLeavesCleanly) {
+    XSession& x = x_session();
+    TempDir dir;
+    prepare_home(dir, "window", 1);
+    ChildProcess run({bin_dir() + "/vekfont"}, dir.path());
+    Window w = x.find_window("vekfont", 10000);
+    ASSERT_NE(w, 0u);
+    XKillClient(x.display(), w);
+    XSync(x.display(), False);
+    EXPECT_EQ(run.wait(10000), 10);
+    std::ifstream err(dir.file("child.err"));
+    std::string text((std::istreambuf_iterator<char>(err)), {});
+    EXPECT_EQ(text, "vekvideo: the display server closed the connection; leaving without saving\n");
 }
 
 TEST(Program, ClosingTheWindowAsksBeforeLeaving) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +109,9 @@ int ChildProcess::wait(int timeout_ms) {
         pid_t r = waitpid(pid_, &status, WNOHANG);
         if (r == pid_) {
             status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            // A child ended by a signal reads as one still running (-1); the log says which.
+            if (WIFSIGNALED(status))
+                std::fprintf(stderr, "[child %d in %s ended by signal %d]\n", pid_, directory_.c_str(), WTERMSIG(status));
             return status_;
         }
         if (std::chrono::steady_clock::now() > end) return -1;
@@ -122,7 +126,7 @@ std::string ChildProcess::out() const {
     return s.str();
 }
 
-XSession::XSession() {
+XSession::XSession(bool make_default) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     server_pid_ = fork();
@@ -151,17 +155,21 @@ XSession::XSession() {
             "Xvfb could not be started (is the xvfb package installed? scripts/install-deps.sh installs it)");
     }
     name_ = ":" + number;
-    setenv("DISPLAY", name_.c_str(), 1);
+    if (make_default) setenv("DISPLAY", name_.c_str(), 1);
     XSetErrorHandler(on_x_error);
     display_ = XOpenDisplay(name_.c_str());
     if (!display_) throw std::runtime_error("cannot connect to the Xvfb server on " + name_);
     std::string err;
-    if (run_to_end({"xdotool", "getmouselocation"}, &err) != 0)
+    if (run_to_end({"env", "DISPLAY=" + name_, "xdotool", "getmouselocation"}, &err) != 0)
         throw std::runtime_error("xdotool does not run (is the xdotool package installed? scripts/install-deps.sh "
                                  "installs it): " + err);
 }
 
 XSession::~XSession() {
+    if (manager_pid_ > 0) {
+        kill(manager_pid_, SIGTERM);
+        waitpid(manager_pid_, nullptr, 0);
+    }
     if (display_) XCloseDisplay(display_);
     if (server_pid_ > 0) {
         kill(server_pid_, SIGTERM);
@@ -170,7 +178,8 @@ XSession::~XSession() {
 }
 
 void XSession::run(const std::string& tool, const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {tool};
+    // The tool talks to this session's server, whatever DISPLAY says.
+    std::vector<std::string> argv = {"env", "DISPLAY=" + name_, tool};
     if (tool == "setxkbmap") argv.insert(argv.end(), {"-display", name_});
     argv.insert(argv.end(), args.begin(), args.end());
     std::string err;
@@ -182,29 +191,73 @@ void XSession::run(const std::string& tool, const std::vector<std::string>& args
     }
 }
 
-Window XSession::find_window(const std::string& title, int timeout_ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    do {
-        Window root_return, parent;
-        Window* children = nullptr;
-        unsigned n = 0;
-        Window found = 0;
-        if (XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children, &n)) {
-            for (unsigned i = 0; i < n && !found; ++i) {
+namespace {
+
+// A viewable window of that title at or below w, searched breadth first.
+Window find_titled(Display* d, Window top, const std::string& title) {
+    std::vector<Window> level = {top};
+    for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
+        std::vector<Window> next;
+        for (Window w : level) {
+            Window root_return, parent;
+            Window* children = nullptr;
+            unsigned n = 0;
+            if (!XQueryTree(d, w, &root_return, &parent, &children, &n)) continue;
+            for (unsigned i = 0; i < n; ++i) {
                 char* name = nullptr;
                 XWindowAttributes a;
-                if (XFetchName(display_, children[i], &name) && name) {
-                    if (title == name && XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable)
-                        found = children[i];
-                    XFree(name);
+                bool match = XFetchName(d, children[i], &name) && name && title == name;
+                if (name) XFree(name);
+                if (match && XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable) {
+                    Window found = children[i];
+                    XFree(children);
+                    return found;
                 }
+                next.push_back(children[i]);
             }
             if (children) XFree(children);
         }
-        if (found) return found;
+        level = std::move(next);
+    }
+    return 0;
+}
+
+}  // namespace
+
+Window XSession::find_window(const std::string& title, int timeout_ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    do {
+        if (Window found = find_titled(display_, DefaultRootWindow(display_), title)) return found;
         sleep_ms(20);
     } while (std::chrono::steady_clock::now() < end);
     return 0;
+}
+
+void XSession::start_window_manager() {
+    manager_pid_ = fork();
+    if (manager_pid_ == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execlp("twm", "twm", "-display", name_.c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    // twm takes the root window's substructure once it runs; wait for that.
+    for (int tries = 0; tries < 200; ++tries) {
+        XSync(display_, False);
+        XWindowAttributes a;
+        XGetWindowAttributes(display_, DefaultRootWindow(display_), &a);
+        if (a.all_event_masks & SubstructureRedirectMask) return;
+        int status = 0;
+        if (waitpid(manager_pid_, &status, WNOHANG) == manager_pid_) {
+            manager_pid_ = -1;
+            throw std::runtime_error("twm did not start (is the twm package installed? scripts/install-deps.sh installs it)");
+        }
+        sleep_ms(10);
+    }
+    throw std::runtime_error("twm did not take the screen");
 }
 
 void XSession::focus(Window w) {
@@ -246,7 +299,27 @@ void XSession::resize(Window w, int width, int height) {
 }
 
 void XSession::start_full_screen_service() {
-    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    Window root = DefaultRootWindow(display_);
+    XSelectInput(display_, root, SubstructureNotifyMask);
+    // What a window manager that knows full screen puts on the root window.
+    manager_check_ = XCreateSimpleWindow(display_, root, -10, -10, 1, 1, 0, 0, 0);
+    Atom supported[] = {XInternAtom(display_, "_NET_WM_STATE", False),
+                        XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False)};
+    XChangeProperty(display_, root, XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&manager_check_), 1);
+    XChangeProperty(display_, root, XInternAtom(display_, "_NET_SUPPORTED", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(supported), 2);
+    XSync(display_, False);
+}
+
+void XSession::stop_full_screen_service() {
+    Window root = DefaultRootWindow(display_);
+    XDeleteProperty(display_, root, XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False));
+    XDeleteProperty(display_, root, XInternAtom(display_, "_NET_SUPPORTED", False));
+    if (manager_check_) XDestroyWindow(display_, manager_check_);
+    manager_check_ = 0;
+    XSelectInput(display_, root, NoEventMask);
+    full_screen_.clear();
     XSync(display_, False);
 }
 

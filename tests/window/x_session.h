@@ -33,9 +33,9 @@ private:
 
 class XSession {
 public:
-    // Starts Xvfb on a free display and sets DISPLAY; throws with a clear message when it
-    // cannot start.
-    XSession();
+    // Starts Xvfb on a free display and, when make_default, sets DISPLAY to it; throws with a
+    // clear message when it cannot start.
+    explicit XSession(bool make_default = true);
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
@@ -47,8 +47,11 @@ public:
     void run(const std::string& tool, const std::vector<std::string>& args);
     void xdotool(const std::vector<std::string>& args) { run("xdotool", args); }
 
-    // The mapped top-level window of that title, waiting up to timeout_ms; 0 when none.
+    // The mapped window of that title (a top-level one, or one a window manager framed),
+    // waiting up to timeout_ms; 0 when none.
     Window find_window(const std::string& title, int timeout_ms);
+    // Runs a window manager (twm) on this display until the session ends.
+    void start_window_manager();
     void focus(Window w);
     // The window's pixels as 0xRRGGBB, row by row.
     std::vector<uint32_t> capture(Window w, int* width, int* height);
@@ -57,12 +60,16 @@ public:
     void resize(Window w, int width, int height);
 
     // Xvfb runs no window manager; this plays the part of one for full-screen requests
-    // (_NET_WM_STATE), as desktops do: start, then serve while the window's program runs.
+    // (_NET_WM_STATE), as desktops do: start (it says so on the root window, as such window
+    // managers do), then serve while the window's program runs; stop takes it away again.
     void start_full_screen_service();
     void serve_full_screen_requests();
+    void stop_full_screen_service();
 
 private:
     int server_pid_ = -1;
+    int manager_pid_ = -1;
+    Window manager_check_ = 0;
     std::string name_;
     Display* display_ = nullptr;
     struct Saved {

@@ -1,38 +1,46 @@
-// Figures of the window back end on an X server (an Xvfb of its own unless --display is given):
-//   1. CPU time of the idle manager at its main screen over 10 s, as a share of one core, next
-//      to the share a plain busy-polling loop uses over the same time;
-//   2. the time from a key event sent to the window to the present of the frame that shows
-//      its effect.
+// Figures of the window back end with the real manager on an X server (an Xvfb of its own),
+// for each dialog: the main screen, the file selector (500 fonts in the folder), the file-name
+// editor, the Hangul editor, the symbol picker and the yes/no question.
 //
-//   bench_window [--seconds N] [--keys N] [--display :N]
-#include <X11/Xlib.h>
-#include <fcntl.h>
+//   idle CPU      the share of one core the manager uses over N seconds while the dialog waits
+//                 for a key (all threads), next to a loop that polls without sleeping;
+//   wake-ups/s    how often the scheduler ran one of its threads meanwhile;
+//   exec->frame   from the exec of the program to the first frame on the server that shows the
+//                 main screen as the headless driver draws it;
+//   burst         100 keys queued while the manager is stopped (SIGSTOP; it goes on with
+//                 SIGCONT), to the frame that shows their final effect; the frames shown meanwhile;
+//                 and whether the final picture is the one the headless driver draws for the same
+//                 keys (no key lost);
+//   peak RSS      VmHWM at the end.
+//
+// Times come from the X server's own timestamps of DAMAGE events, so reading the window back
+// does not count. Each figure is given as the range over --runs runs.
+//
+//   bench_window [--runs N] [--seconds S] [--scale N] [--bin DIR] [--env NAME=VALUE]...
+//                [--only DIALOG]
+//
+// --bin runs the vekfont and divovevo of another build (an older one, for before/after figures);
+// --env passes a setting to the manager (SDL_FRAMEBUFFER_ACCELERATION=opengl: the window's
+// surface through SDL's GL renderer instead of X shared memory).
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <mutex>
-#include <random>
-#include <sstream>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "driver/backend.h"
-#include "driver/framebuffer.h"
-#include "driver/window.h"
-#include "platform/bios.h"
+#include "driver/image_format.h"
+#include "process_stats.h"
+#include "x_frames.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -43,259 +51,309 @@ void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms
     std::exit(1);
 }
 
-// User plus system CPU time of a process, in seconds.
-double cpu_seconds(int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    size_t paren = text.rfind(')');
-    if (paren == std::string::npos) return -1;
-    std::istringstream fields(text.substr(paren + 2));
-    std::string f;
-    double utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> f; ++i) {
-        if (i == 14) utime = std::stod(f);
-        if (i == 15) stime = std::stod(f);
+std::vector<std::string> repeat(const std::vector<std::string>& keys, size_t count) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < count; ++i) out.push_back(keys[i % keys.size()]);
+    return out;
+}
+
+struct Dialog {
+    std::string name;
+    std::vector<std::string> open;   // keys that reach it from the start, in xdotool's notation
+    std::vector<std::string> burst;  // 100 keys
+};
+
+std::vector<Dialog> dialogs() {
+    std::vector<std::string> answer = repeat({"space"}, 99);
+    answer.push_back("n");
+    return {
+        {"main screen", {}, repeat({"Down"}, 100)},
+        {"file selector", {"Insert", "Return"}, repeat({"Down"}, 100)},
+        {"file-name editor", {"Insert"}, repeat({"a", "b", "c", "d", "e", "f", "g", "h"}, 100)},
+        {"Hangul editor", {"Insert", "Return", "Return"}, repeat({"k", "f", "j", "d", "s"}, 100)},
+        {"symbol picker", {"Insert", "Return", "Return", "F4"}, repeat({"Right", "space"}, 100)},
+        {"yes/no question", {"alt+x"}, answer},
+    };
+}
+
+// The same keys as the headless driver's key script spells them.
+std::string script_of(const std::vector<std::string>& keys) {
+    static const std::map<std::string, std::string> names = {
+        {"Return", "Enter"}, {"Insert", "Ins"}, {"space", "Space"}, {"alt+x", "Alt-X"}, {"Escape", "Esc"}};
+    std::string out;
+    for (const std::string& k : keys) {
+        auto n = names.find(k);
+        out += (n != names.end() ? n->second : k) + "\n";
     }
-    return (utime + stime) / double(sysconf(_SC_CLK_TCK));
+    return out;
 }
 
-// The share of one core the process uses over the next seconds.
-double cpu_share(int pid, double seconds) {
-    double c0 = cpu_seconds(pid);
-    auto t0 = Clock::now();
-    sleep_ms(int(seconds * 1000));
-    double c1 = cpu_seconds(pid);
-    double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    return (c1 - c0) / wall;
+struct Setup {
+    std::string bin, window_dir, headless_dir;
+    int scale = 2;
+    std::vector<std::string> env;
+    uint32_t foreground = 0, background = 0;
+};
+
+void run_checked(const std::vector<std::string>& argv, const std::string& dir, const std::vector<std::string>& env,
+                 int want, const std::string& what) {
+    int status = wait_exit(spawn(argv, dir, env));
+    if (status != want) die(what + " ended with status " + std::to_string(status));
 }
 
-int start_xvfb(std::string* name) {
-    int fds[2];
-    if (pipe(fds) != 0) die("pipe failed");
-    int pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
-               (char*)nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) die("Xvfb could not be started (scripts/install-deps.sh installs it)");
-    *name = ":" + number;
-    return pid;
-}
-
-int spawn(const std::vector<std::string>& argv, const std::string& dir, bool quiet) {
-    int pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        if (quiet) {
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-        }
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-int wait_exit(int pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-Window find_window(Display* d, const char* title, int timeout_ms) {
-    auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (Clock::now() < end) {
-        Window root, parent, *children = nullptr;
-        unsigned n = 0;
-        Window found = 0;
-        if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) {
-            for (unsigned i = 0; i < n && !found; ++i) {
-                char* name = nullptr;
-                XWindowAttributes a;
-                if (XFetchName(d, children[i], &name) && name) {
-                    if (std::strcmp(name, title) == 0 && XGetWindowAttributes(d, children[i], &a) &&
-                        a.map_state == IsViewable)
-                        found = children[i];
-                    XFree(name);
-                }
-            }
-            if (children) XFree(children);
-        }
-        if (found) return found;
-        sleep_ms(20);
-    }
-    return 0;
-}
-
-// 1. The manager at its main screen, left alone; then a loop that polls without sleeping.
-void idle_figures(Display* d, double seconds) {
-    std::string home = VEK_HOME_DIR, bin = VEK_BIN_DIR;
+// Two copies of a home directory with 500 more Korean fonts and a library of three Korean
+// entries: one with a headless driver (for the expected pictures), one with a window driver.
+Setup prepare(const std::string& bin, int scale, const std::vector<std::string>& env) {
+    Setup s;
+    s.bin = bin;
+    s.scale = scale;
+    s.env = env;
+    std::string home = VEK_HOME_DIR;
     for (const char* f : {"VEK.KOR", "VEK.ENG", "VEK.LIN", "VEK.GRF"})
         if (!fs::exists(home + "/" + f)) die(home + " lacks " + f + ": build the vekhome target first");
     char tmpl[] = "/tmp/bench_window.XXXXXX";
     if (!mkdtemp(tmpl)) die("mkdtemp failed");
-    std::string dir = tmpl;
-    for (const auto& e : fs::directory_iterator(home))
-        if (e.is_regular_file()) fs::copy_file(e.path(), dir + "/" + e.path().filename().string());
-    fs::remove(dir + "/vekvideo.drv");
-    if (wait_exit(spawn({bin + "/divovevo", "--backend", "window", "--scale", "2", "-o", "vekvideo.drv"}, dir, true)) != 0)
-        die("divovevo failed");
+    std::string root = tmpl;
+    s.window_dir = root + "/window";
+    s.headless_dir = root + "/headless";
+    for (const std::string& dir : {s.window_dir, s.headless_dir}) {
+        fs::create_directory(dir);
+        for (const auto& e : fs::directory_iterator(home))
+            if (e.is_regular_file() && e.path().filename() != "vekvideo.drv")
+                fs::copy_file(e.path(), dir + "/" + e.path().filename().string());
+        for (int i = 0; i < 500; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "/F%03d.KOR", i);
+            fs::create_hard_link(dir + "/VEK.KOR", dir + name);
+        }
+    }
+    run_checked({bin + "/divovevo", "--backend", "headless", "-o", "vekvideo.drv"}, s.headless_dir, {}, 0, "divovevo");
+    run_checked({bin + "/divovevo", "--backend", "window", "--scale", std::to_string(scale), "-o", "vekvideo.drv"},
+                s.window_dir, {}, 0, "divovevo");
+    std::string library = "Ins Enter Enter a b Enter Ins Enter Enter c d Enter Ins Enter Enter e f Enter F2 Alt-X y";
+    run_checked({bin + "/vekfont"}, s.headless_dir, {"VEK_KEYS=" + library}, 10, "making the library");
+    fs::copy_file(s.headless_dir + "/VEKFONT.LIB", s.window_dir + "/VEKFONT.LIB");
+    drvimg::Settings colours;
+    s.foreground = uint32_t(colours.foreground.r) << 16 | uint32_t(colours.foreground.g) << 8 | colours.foreground.b;
+    s.background = uint32_t(colours.background.r) << 16 | uint32_t(colours.background.g) << 8 | colours.background.b;
+    return s;
+}
 
-    int pid = spawn({bin + "/vekfont"}, dir, true);
-    if (!find_window(d, "vekfont", 10000)) die("the manager's window did not appear");
-    sleep_ms(1000);  // start-up done, main screen drawn
-    double manager = cpu_share(pid, seconds);
-    kill(pid, SIGTERM);
+// The headless driver's picture at the first key wait after keys.
+Picture expected(const Setup& s, const std::vector<std::string>& keys) {
+    std::string png = s.headless_dir + "/expected.png";
+    fs::remove(png);
+    run_checked({s.bin + "/vekfont"}, s.headless_dir, {"VEK_KEYS=" + script_of(keys), "VEK_SCREEN=" + png}, 3,
+                "the headless run");
+    Picture p;
+    if (!read_picture(png, &p)) die("cannot read " + png);
+    return p;
+}
+
+struct Figures {
+    double idle_share = 0, wakeups = 0, exec_ms = -1, burst_ms = -1, peak_mib = 0;
+    int frames = 0;
+    bool final_shown = false;
+};
+
+// Waits until the window shows want in box (cursor aside); false after timeout_ms.
+bool wait_shown(FrameWatch& x, Window w, const Setup& s, const Picture& want, const CellBox& box, int timeout_ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    unsigned long serial;
+    while (std::chrono::steady_clock::now() < end) {
+        if (x.shows(w, want, box, s.scale, s.foreground, s.background, &serial)) return true;
+        x.collect(20);
+    }
+    return false;
+}
+
+Figures measure(FrameWatch& x, const Setup& s, const Dialog& dialog, double seconds) {
+    Figures f;
+    Picture start = expected(s, {});
+    Picture opened = expected(s, dialog.open);
+    std::vector<std::string> all = dialog.open;
+    all.insert(all.end(), dialog.burst.begin(), dialog.burst.end());
+    Picture final = expected(s, all);
+
+    // Exec to the first frame that shows the main screen.
+    uint32_t t_exec = x.server_time();
+    int pid = spawn({s.bin + "/vekfont"}, s.window_dir, s.env);
+    Window w = x.wait_for_window(10000);
+    if (!w) die("the manager's window did not appear");
+    x.focus(w);
+    for (int tries = 0; tries < 500 && f.exec_ms < 0; ++tries) {
+        unsigned long serial;
+        if (x.shows(w, start, all_cells(start), s.scale, s.foreground, s.background, &serial)) {
+            x.collect(0);
+            uint32_t last = t_exec;
+            for (const DamageEvent& d : x.damage(w))
+                if (d.serial < serial) last = std::max(last, d.time_ms);
+            f.exec_ms = double(last - t_exec);
+            break;
+        }
+        x.collect(10);
+    }
+
+    // Into the dialog, then left alone.
+    for (const std::string& k : dialog.open) {
+        x.send_keys({k});
+        sleep_ms(150);
+    }
+    if (!wait_shown(x, w, s, opened, all_cells(opened), 5000)) die(dialog.name + ": the dialog did not open");
+    sleep_ms(1000);
+    TaskTotals a = task_totals(pid);
+    auto t0 = std::chrono::steady_clock::now();
+    sleep_ms(int(seconds * 1000));
+    TaskTotals b = task_totals(pid);
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    f.idle_share = (b.cpu_seconds - a.cpu_seconds) / wall;
+    f.wakeups = double(b.runs - a.runs) / wall;
+
+    // The burst: queued while the program is stopped, so all of it waits when it goes on.
+    CellBox box = differing_cells(opened, final);
+    kill(pid, SIGSTOP);
+    sleep_ms(50);
+    x.send_keys(dialog.burst);
+    XSync(x.display(), False);
+    sleep_ms(50);
+    x.collect(1);
+    x.forget_damage();
+    uint32_t t_burst = x.server_time();
+    kill(pid, SIGCONT);
+    // The final frame: the first one after the last read that did not show the final picture.
+    unsigned long last_wrong_serial = 0;
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto right_since = std::chrono::steady_clock::time_point::max();
+    while (std::chrono::steady_clock::now() < limit) {
+        x.collect(10);
+        unsigned long serial;
+        if (x.shows(w, final, box, s.scale, s.foreground, s.background, &serial)) {
+            auto now = std::chrono::steady_clock::now();
+            if (right_since == std::chrono::steady_clock::time_point::max()) right_since = now;
+            if (now - right_since > std::chrono::milliseconds(1000)) break;
+        } else {
+            if (std::getenv("BENCH_DEBUG")) {
+                std::string cmd = "xwd -id " + std::to_string(w) + " -silent | convert xwd:- /tmp/bench_wrong.png";
+                if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "xwd failed\n");
+                std::fprintf(stderr, "wrong at serial %lu\n", serial);
+            }
+            last_wrong_serial = serial;
+            right_since = std::chrono::steady_clock::time_point::max();
+        }
+    }
+    f.final_shown = right_since != std::chrono::steady_clock::time_point::max();
+    if (!f.final_shown && std::getenv("BENCH_DEBUG")) {
+        std::string cmd = "xwd -id " + std::to_string(w) + " -silent | convert xwd:- /tmp/bench_debug.png";
+        if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "xwd failed\n");
+        fs::copy_file(s.headless_dir + "/expected.png", "/tmp/bench_expected.png", fs::copy_options::overwrite_existing);
+        std::fprintf(stderr, "box %d,%d-%d,%d\n", box.col1, box.row1, box.col2, box.row2);
+    }
+    std::vector<Frame> frames = frames_of(x.damage(w));
+    for (const Frame& fr : frames) {
+        if (fr.first_ms - t_burst > 0x7FFFFFFF) continue;  // before the burst
+        ++f.frames;
+        // A read between the parts of one frame sees it half drawn: a frame whose last part
+        // came after the last wrong read is the one that completed the picture.
+        if (fr.last_serial >= last_wrong_serial) {
+            f.burst_ms = double(fr.last_ms - t_burst);
+            break;
+        }
+    }
+    f.peak_mib = double(peak_rss_kib(pid)) / 1024.0;
+    kill(pid, SIGKILL);
     wait_exit(pid);
-    fs::remove_all(dir);
-
-    // What a DOS program's key loop is when nothing lets it sleep: ask again and again.
-    int spin = fork();
-    if (spin == 0) {
-        volatile uint64_t polls = 0;
-        for (;;) polls = polls + uint64_t(Clock::now().time_since_epoch().count() & 1);
-    }
-    double busy = cpu_share(spin, seconds);
-    kill(spin, SIGKILL);
-    wait_exit(spin);
-    std::printf("idle manager at its main screen: %.2f %% of one core over %.0f s\n", manager * 100, seconds);
-    std::printf("busy-polling loop:               %.2f %% of one core over %.0f s\n", busy * 100, seconds);
-    std::printf("goal: under 1 %% -> %s\n", manager < 0.01 ? "met" : "NOT met");
+    return f;
 }
 
-// 2. Key event to presented frame, in-process: a key loop that inverts a cell for every key
-// it reads, and a second X connection that sends key presses to the window.
-void latency_figures(int keys) {
-    drvimg::Settings s;
-    s.backend = drvimg::Backend::window;
-    s.scale = 2;
-    Framebuffer fb(80, 25);
-    std::unique_ptr<DriverBackend> backend = make_window_backend(s);
-    if (!backend) die("the window back end did not start");
-
-    std::mutex m;
-    std::atomic<uint64_t> wanted_generation{~0ull};
-    std::atomic<bool> shown{false};
-    Clock::time_point shown_at;
-    window_set_present_hook([&](uint64_t generation) {
-        if (generation >= wanted_generation.load()) {
-            std::lock_guard<std::mutex> lock(m);
-            if (!shown) {
-                shown_at = Clock::now();
-                shown = true;
-            }
-        }
-    });
-    backend->open(fb);
-    Window win = Window(window_x11_id());
-    if (!win) die("the window back end is not on X11");
-
-    std::atomic<bool> done{false};
-    std::vector<double> ms;
-    std::thread sender([&] {
-        Display* d = XOpenDisplay(nullptr);
-        if (!d) die("second X connection failed");
-        KeyCode space = XKeysymToKeycode(d, XStringToKeysym("space"));
-        std::mt19937 rng(7);
-        sleep_ms(500);
-        for (int i = 0; i < keys; ++i) {
-            sleep_ms(20 + int(rng() % 60));  // at every phase of the timer tick
-            XEvent e{};
-            e.xkey.type = KeyPress;
-            e.xkey.display = d;
-            e.xkey.window = win;
-            e.xkey.root = DefaultRootWindow(d);
-            e.xkey.keycode = space;
-            e.xkey.same_screen = True;
-            {
-                std::lock_guard<std::mutex> lock(m);
-                shown = false;
-            }
-            auto t0 = Clock::now();
-            XSendEvent(d, win, True, KeyPressMask, &e);
-            e.xkey.type = KeyRelease;
-            XSendEvent(d, win, True, KeyReleaseMask, &e);
-            XFlush(d);
-            auto limit = t0 + std::chrono::seconds(2);
-            while (Clock::now() < limit) {
-                {
-                    std::lock_guard<std::mutex> lock(m);
-                    if (shown) {
-                        ms.push_back(std::chrono::duration<double, std::milli>(shown_at - t0).count());
-                        break;
-                    }
-                }
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            }
-        }
-        XCloseDisplay(d);
-        done = true;
-    });
-
-    // The program's side: read a key, draw its effect, look for the next key.
-    while (!done) {
-        uint16_t w;
-        if (!bios_key_peek(&w)) continue;
-        bios_key_read();
-        for (int r = 0; r < 16; ++r) fb.cell_byte(0, 0, r) ^= 0xFF;
-        fb.touch();
-        wanted_generation = fb.generation();
+struct Range {
+    double lo = 1e300, hi = -1e300;
+    void add(double v) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
     }
-    sender.join();
-    window_set_present_hook(nullptr);
-    backend->close();
-    if (ms.empty()) die("no key reached the window");
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
-    std::printf("key event to presented frame (%zu of %d keys): median %.2f ms, 95th percentile %.2f ms, max %.2f ms\n",
-                ms.size(), keys, at(0.5), at(0.95), ms.back());
-}
+    std::string text(const char* format) const {
+        char a[32], b[32];
+        std::snprintf(a, sizeof a, format, lo);
+        std::snprintf(b, sizeof b, format, hi);
+        return std::string(a) == b ? a : std::string(a) + "-" + b;
+    }
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    int runs = 3, scale = 2;
     double seconds = 10;
-    int keys = 200;
-    std::string display;
+    std::string bin = VEK_BIN_DIR, only;
+    std::vector<std::string> env;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--seconds" && i + 1 < argc) seconds = std::atof(argv[++i]);
-        else if (a == "--keys" && i + 1 < argc) keys = std::atoi(argv[++i]);
-        else if (a == "--display" && i + 1 < argc) display = argv[++i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) die("missing value after " + a);
+            return argv[++i];
+        };
+        if (a == "--runs") runs = std::atoi(value().c_str());
+        else if (a == "--seconds") seconds = std::atof(value().c_str());
+        else if (a == "--scale") scale = std::atoi(value().c_str());
+        else if (a == "--bin") bin = value();
+        else if (a == "--env") env.push_back(value());
+        else if (a == "--only") only = value();
         else {
-            std::fprintf(stderr, "usage: bench_window [--seconds N] [--keys N] [--display :N]\n");
+            std::fprintf(stderr,
+                         "usage: bench_window [--runs N] [--seconds S] [--scale N] [--bin DIR] [--env NAME=VALUE]... "
+                         "[--only DIALOG]\n");
             return 2;
         }
     }
-    XInitThreads();
-    int xvfb = -1;
-    if (display.empty()) xvfb = start_xvfb(&display);
-    setenv("DISPLAY", display.c_str(), 1);
-    Display* d = XOpenDisplay(display.c_str());
-    if (!d) die("cannot connect to " + display);
+    try {
+        XServer server;
+        setenv("DISPLAY", server.name().c_str(), 1);
+        Display* d = XOpenDisplay(server.name().c_str());
+        if (!d) die("cannot connect to " + server.name());
+        FrameWatch x(d);
+        Setup s = prepare(bin, scale, env);
 
-    idle_figures(d, seconds);
-    latency_figures(keys);
-
-    XCloseDisplay(d);
-    if (xvfb > 0) {
-        kill(xvfb, SIGTERM);
-        wait_exit(xvfb);
+        std::printf("bench_window: %s, scale %d, %d run%s, idle over %.0f s%s\n", bin.c_str(), scale, runs,
+                    runs == 1 ? "" : "s", seconds, env.empty() ? "" : "");
+        for (const std::string& e : env) std::printf("  with %s\n", e.c_str());
+        std::printf("%-18s %-14s %-12s %-12s %-16s %-8s %-6s %s\n", "dialog", "idle CPU %", "wake-ups/s",
+                    "exec->frame", "burst->final ms", "frames", "lost", "peak RSS MiB");
+        for (const Dialog& dialog : dialogs()) {
+            if (!only.empty() && dialog.name != only) continue;
+            Range idle, wake, exec, burst, frames, rss;
+            int lost = 0;
+            for (int r = 0; r < runs; ++r) {
+                Figures f = measure(x, s, dialog, seconds);
+                idle.add(f.idle_share * 100);
+                wake.add(f.wakeups);
+                exec.add(f.exec_ms);
+                burst.add(f.burst_ms);
+                frames.add(f.frames);
+                rss.add(f.peak_mib);
+                if (!f.final_shown) ++lost;
+            }
+            std::printf("%-18s %-14s %-12s %-12s %-16s %-8s %-6s %s\n", dialog.name.c_str(), idle.text("%.2f").c_str(),
+                        wake.text("%.0f").c_str(), exec.text("%.0f").c_str(), burst.text("%.0f").c_str(),
+                        frames.text("%.0f").c_str(), lost ? (std::to_string(lost) + "/" + std::to_string(runs)).c_str() : "none",
+                        rss.text("%.1f").c_str());
+            std::fflush(stdout);
+        }
+        // What a DOS program's key loop is when nothing lets it sleep: ask again and again.
+        int spin = spawn_busy_loop();
+        sleep_ms(200);
+        TaskTotals a = task_totals(spin);
+        auto t0 = std::chrono::steady_clock::now();
+        sleep_ms(int(seconds * 1000));
+        TaskTotals b = task_totals(spin);
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        kill(spin, SIGKILL);
+        wait_exit(spin);
+        std::printf("%-18s %-14.2f %-12.0f\n", "busy-polling loop", (b.cpu_seconds - a.cpu_seconds) / wall * 100,
+                    double(b.runs - a.runs) / wall);
+        fs::remove_all(fs::path(s.window_dir).parent_path());
+        XCloseDisplay(d);
+    } catch (const std::exception& e) {
+        die(e.what());
     }
     return 0;
 }

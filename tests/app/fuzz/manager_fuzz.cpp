@@ -36,7 +36,8 @@ using Tree = std::map<std::string, Node>;
 FUZZ_ORACLE Tree snapshot(const fs::path& root) {
     Tree tree;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        std::string name = fs::relative(it->path(), root).string();
+        // Named by the path itself: fs::relative would follow a link and name it by its target.
+        std::string name = it->path().lexically_relative(root).string();
         if (it->is_symlink())
             tree[name] = {Node::link, fs::read_symlink(it->path()).string()};
         else if (it->is_directory())
@@ -127,6 +128,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         fuzz_keys("Ins Ctrl-Y \"OUT\\\\*.*\" Enter Del y Enter Esc Esc Ins Ctrl-Y \"..\\\\*.*\" Enter Del y Esc Esc Alt-X y"),
         fuzz_keys("Down Enter F10 Shift-Ctrl-A g k s Shift-Ctrl-A Enter Down F10 Shift-Alt-A Enter Del y F2 Alt-X y"),
         fuzz_keys("Ctrl-K F10 g k s Enter Tab End Ins Enter Enter Enter Home Del y F2 Alt-X y"),
+        fuzz_keys("Ins Ctrl-Y \"LINK.KOR\" Enter Del y Esc Esc Alt-X y"),
     });
     fuzz_work_directory(argc, argv);
     make_tree();

@@ -1,0 +1,104 @@
+#include "terminal/emulator.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "driver/image_format.h"
+#include "driver/png_image.h"
+#include "support/run_program.h"
+#include "terminal/pty_session.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+}
+
+Emulator::Emulator(XSession& x, const std::string& directory, const std::string& title,
+                   const std::vector<std::string>& argv, const std::vector<std::string>& env)
+    : x_(x) {
+    process_ = ChildProcess(argv, directory, env);
+    window_ = x_.find_window(title, 20000);
+    if (window_) x_.focus(window_);
+}
+
+Shot Emulator::shot() {
+    Shot s;
+    s.px = x_.capture(window_, &s.width, &s.height);
+    return s;
+}
+
+bool Emulator::wait_for(const std::function<bool(const Shot&)>& ok, int timeout_ms, Shot* last) {
+    auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    do {
+        *last = shot();
+        if (ok(*last)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (Clock::now() < end);
+    return false;
+}
+
+void Emulator::keys(const std::vector<std::string>& keys) {
+    x_.focus(window_);
+    for (const std::string& k : keys) x_.xdotool({"key", "--delay", "30", k});
+}
+
+int Emulator::leave(int timeout_ms) {
+    keys({"alt+x"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    keys({"y"});
+    return process_.wait(timeout_ms);
+}
+
+std::vector<std::string> manager_command() {
+    return {"/bin/sh", "-c", "exec " + bin_dir() + "/vekfont 2>vekfont.err"};
+}
+
+std::vector<uint8_t> headless_picture(const std::string& home, const std::string& keys) {
+    // A copy of the home beside it (inside, it would show in the file selector).
+    std::string dir = home + ".headless";
+    if (std::system(("mkdir -p " + dir + " && cp " + home + "/*.* " + dir + "/ && rm -f " + dir + "/vekvideo.drv").c_str()) != 0)
+        return {};
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    if (run_program("divovevo", {"--backend", "headless"}, dir).status == 0) {
+        run_program("vekfont", {}, dir, {"VEK_KEYS=" + keys + " snap:expected.png"});
+        if (!read_png_pixels(dir + "/expected.png", &w, &h, &px) || w != 640 || h != 400) px.clear();
+    }
+    if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) px.clear();
+    return px;
+}
+
+int picture_difference(const Shot& s, const std::vector<uint8_t>& expected, int x0, int y0, int rows) {
+    if (s.width < x0 + 640 || s.height < y0 + rows || expected.size() != 640u * 400u) return 1 << 30;
+    drvimg::Settings colours;
+    auto distance = [](uint32_t p, drvimg::Rgb c) {
+        int dr = int(p >> 16 & 255) - c.r, dg = int(p >> 8 & 255) - c.g, db = int(p & 255) - c.b;
+        return dr * dr + dg * dg + db * db;
+    };
+    int wrong = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < 640; ++x) {
+            uint32_t p = s.at(x0 + x, y0 + y);
+            int lit = distance(p, colours.foreground) < distance(p, colours.background);
+            if (std::min(distance(p, colours.foreground), distance(p, colours.background)) > 3 * 30 * 30) lit = 2;
+            wrong += lit != expected[size_t(y) * 640 + size_t(x)];
+        }
+    return wrong;
+}
+
+void keep_shot(const Shot& s, const std::string& name) {
+    const char* dir = std::getenv("VEK_TEST_SHOTS");
+    if (!dir) return;
+    FILE* f = std::fopen((std::string(dir) + "/" + name + ".ppm").c_str(), "wb");
+    if (!f) return;
+    std::fprintf(f, "P6 %d %d 255\n", s.width, s.height);
+    for (uint32_t p : s.px) {
+        unsigned char rgb[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
+        std::fwrite(rgb, 1, 3, f);
+    }
+    std::fclose(f);
+}
+
+Home::Home() { prepare_terminal_home(dir.path(), {"VEK.KOR", "VEK.KOR", "VEK.KOR"}); }
+
+bool have_program(const std::string& name) { return std::system(("command -v " + name + " >/dev/null").c_str()) == 0; }

@@ -1,0 +1,282 @@
+// The real manager in a pseudo-terminal of the test's own: size changes, the redraw key, a
+// terminal too small, signals during the start-up queries and later, input that ends or
+// cannot be read, bursts of keys, and the fonts of a hostile directory.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sys/stat.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/machine.h"
+#include "terminal/pty_session.h"
+
+namespace {
+
+const std::string TITLE = "벡 자형 목록 관리기 1.2";
+const std::string LIST_TOPS = "┌────────── 2──┐ ┌────────── 0──┐";
+
+// The whole first frame has come: its last drawn row, then a moment without output.
+bool main_screen_shown(PtySession& p) {
+    if (!p.wait_for_text(LIST_TOPS, 5000) || !p.wait_for_text("abcdefghijklm", 5000)) return false;
+    size_t seen = p.output().size();
+    for (int i = 0; i < 50; ++i) {
+        p.pump(100);
+        if (p.output().size() == seen) return true;
+        seen = p.output().size();
+    }
+    return false;
+}
+
+std::vector<std::string> rows_of(VtScreen& s, int from, int to) {
+    std::vector<std::string> r;
+    for (int y = from; y <= to; ++y) r.push_back(s.row_text(y));
+    return r;
+}
+
+// What the program sent last leaves the terminal as it found it: the alternate screen left,
+// the cursor shown, the keypad in normal mode.
+void expect_restored(const PtySession& p, const std::string& what) {
+    const std::string& out = p.output();
+    size_t entered = out.rfind("\x1b[?1049h");
+    size_t left = out.rfind("\x1b[?1049l");
+    EXPECT_NE(left, std::string::npos) << what;
+    if (entered != std::string::npos) {
+        EXPECT_GT(left, entered) << what;
+    }
+    EXPECT_NE(out.rfind("\x1b[?25h"), std::string::npos) << what;
+    EXPECT_GT(out.rfind("\x1b>"), entered) << what;
+    termios t = p.settings();
+    EXPECT_TRUE(t.c_lflag & ECHO) << what;
+    EXPECT_TRUE(t.c_lflag & ICANON) << what;
+    EXPECT_TRUE(t.c_lflag & ISIG) << what;
+}
+
+const std::vector<std::string> TEXT = {"VEK_TERMINAL_GRAPHICS=text"};
+
+PtyOptions options(const std::vector<std::string>& env, bool keys_through_pipe = false, const std::string& stdin_kind = "",
+                   bool answer_queries = false) {
+    PtyOptions o;
+    o.env = env;
+    o.keys_through_pipe = keys_through_pipe;
+    o.stdin_kind = stdin_kind;
+    o.answer_queries = answer_queries;
+    return o;
+}
+
+double cpu_seconds(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t close = s.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream f(s.substr(close + 2));
+    std::string v;
+    double ticks = 0;
+    for (int i = 0; i < 13 && f >> v; ++i)
+        if (i == 11 || i == 12) ticks += std::atof(v.c_str());
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+class TerminalPty : public ::testing::Test {
+protected:
+    void SetUp() override { prepare_terminal_home(dir.path(), {"VEK.KOR", "VEK.KOR"}); }
+    TempDir dir;
+};
+
+TEST_F(TerminalPty, ResizeRepaintsAndATerminalTooSmallSaysWhatItNeeds) {
+    PtySession p(dir.path(), options(TEXT));
+    ASSERT_TRUE(main_screen_shown(p)) << p.screen().text();
+    std::vector<std::string> main_screen = rows_of(p.screen(), 0, 24);
+    EXPECT_NE(main_screen[0].find(TITLE), std::string::npos);
+
+    p.resize(50, 12);
+    ASSERT_TRUE(p.wait_for_text("vekfont needs 80 x 25 (now 50 x 12)", 5000)) << p.screen().text();
+    EXPECT_EQ(p.screen().text().find("사용글쇠"), std::string::npos) << "nothing of the screen is drawn into it";
+    EXPECT_EQ(p.screen().scrolls(), 0);
+
+    p.resize(79, 25);  // one column short
+    ASSERT_TRUE(p.wait_for_text("needs a terminal of 80 x 25 characters; this one is 79 x 25.", 5000)) << p.screen().text();
+
+    p.resize(100, 30);
+    ASSERT_TRUE(p.wait_for([&] { return rows_of(p.screen(), 0, 24) == main_screen; }, 5000)) << p.screen().text();
+
+    // A key still works after all this, and the frame stays whole.
+    p.type("\x1b[B");
+    ASSERT_TRUE(p.wait_for([&] { return p.screen().at(32, 3).reverse; }, 5000)) << p.screen().text();
+    EXPECT_EQ(p.screen().scrolls(), 0);
+}
+
+TEST_F(TerminalPty, CtrlLRedrawsTheWholeScreen) {
+    PtySession p(dir.path(), options(TEXT));
+    ASSERT_TRUE(main_screen_shown(p)) << p.screen().text();
+    std::vector<std::string> main_screen = rows_of(p.screen(), 0, 24);
+    size_t before = p.output().size();
+    p.type("\x0c");
+    ASSERT_TRUE(p.wait_for([&] { return p.output().size() > before + 1000; }, 5000));
+    p.pump(200);
+    // What was sent after Ctrl-L alone makes the whole screen.
+    VtScreen fresh(100, 30);
+    fresh.feed(p.output().substr(before));
+    EXPECT_EQ(rows_of(fresh, 0, 24), main_screen) << fresh.text();
+    // Ctrl-L is not a key of the program: nothing else changed.
+    EXPECT_EQ(rows_of(p.screen(), 0, 24), main_screen);
+}
+
+// A SIGTERM at any moment of the start-up queries (the terminal never answers them) gives the
+// terminal back: modes, alternate screen, cursor, and input settings.
+TEST_F(TerminalPty, SigtermDuringTheStartUpQueriesRestoresTheTerminal) {
+    for (int delay_ms : {0, 2, 8, 30, 300}) {
+        PtySession p(dir.path(), options({}));
+        ASSERT_TRUE(p.wait_for([&] { return p.output().find("\x1b[c") != std::string::npos; }, 5000)) << delay_ms;
+        if (delay_ms) p.pump(delay_ms);
+        p.signal(SIGTERM);
+        int status = p.wait_exit(5000);
+        ASSERT_NE(status, -1) << "still running " << delay_ms;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status << " after " << delay_ms;
+        expect_restored(p, "SIGTERM after " + std::to_string(delay_ms) + " ms");
+    }
+}
+
+// Every signal that ends the process gives the terminal back first, a file-size limit among
+// them.
+TEST_F(TerminalPty, SignalsThatEndTheProgramRestoreTheTerminal) {
+    for (int sig : {SIGXFSZ, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGUSR1, SIGPIPE, SIGALRM, SIGXCPU, SIGRTMIN + 3}) {
+        PtySession p(dir.path(), options(TEXT));
+        ASSERT_TRUE(p.wait_for_text(LIST_TOPS, 5000)) << strsignal(sig);
+        p.signal(sig);
+        int status = p.wait_exit(5000);
+        ASSERT_NE(status, -1) << strsignal(sig) << ": still running";
+        // A sanitizer build reports a SEGV or BUS itself and exits; otherwise the signal ends it.
+        if (sig != SIGSEGV && sig != SIGBUS) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << strsignal(sig);
+        }
+        expect_restored(p, strsignal(sig));
+    }
+}
+
+// Input that ends, or cannot be read at all, ends the program as a hang-up does, wherever it
+// is, at once and without spinning.
+TEST_F(TerminalPty, InputThatEndsOrCannotBeReadEndsTheProgram) {
+    struct Case {
+        const char* what;
+        PtyOptions options;
+        std::string keys;  // typed before the input ends
+    } cases[] = {
+        {"stdin closed", options(TEXT, false, "closed"), ""},
+        {"stdin a directory", options(TEXT, false, "directory"), ""},
+        {"stdin /dev/null", options(TEXT, false, "null"), ""},
+        {"pipe ends at the main screen", options(TEXT, true), ""},
+        {"pipe ends in the leave question", options(TEXT, true), "\x1bx"},
+        // Ins, Enter: the file selector over the file-name editor, after Alt-X was used up.
+        {"pipe ends in the file selector", options(TEXT, true), "\x1bxn\x1b[2~\r"},
+    };
+    for (Case& c : cases) {
+        PtySession p(dir.path(), c.options);
+        if (c.options.keys_through_pipe) {
+            ASSERT_TRUE(p.wait_for_text(LIST_TOPS, 5000)) << c.what << p.screen().text();
+            p.type(c.keys);
+            p.pump(300);
+            p.close_keys();
+        }
+        int status = p.wait_exit(3000);
+        ASSERT_NE(status, -1) << c.what << ": still running, " << cpu_seconds(p.pid()) << " s of CPU";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << c.what << " " << status;
+        EXPECT_NE(p.output().find("the terminal's input has ended"), std::string::npos) << c.what;
+        expect_restored(p, c.what);
+    }
+}
+
+// A burst of keys typed ahead is taken whole: none is lost, and the screen ends as the keys say.
+TEST_F(TerminalPty, HundredKeysTypedAheadAreAllTaken) {
+    for (int i = 0; i < 130; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%03d.KOR", i);
+        std::ofstream(dir.file(name)) << "x";
+    }
+    PtySession p(dir.path(), options(TEXT));
+    ASSERT_TRUE(p.wait_for_text(LIST_TOPS, 5000)) << p.screen().text();
+    p.type("\x1b[2~\r");  // Ins, Enter: the file selector over *.KOR
+    ASSERT_TRUE(p.wait_for_text("[RETURN]", 5000)) << p.screen().text();
+    // The selector's list is a light panel (reverse video); the highlight inverts it back.
+    auto highlighted = [&] {
+        for (int y = 1; y < 24; ++y) {
+            std::string s;
+            for (int x = 55; x < 77; ++x)
+                if (!p.screen().at(x, y).reverse) s += p.screen().at(x, y).ch;
+            if (s.find(".KOR") != std::string::npos) return s;
+        }
+        return std::string();
+    };
+    p.type("\x1b[Hf");  // Home, then the letter jump to the first name beginning with F
+    ASSERT_TRUE(p.wait_for([&] { return highlighted().find("F000.KOR") != std::string::npos; }, 5000))
+        << "highlighted: " << highlighted() << "\n" << p.screen().text();
+    std::string downs;
+    for (int i = 0; i < 100; ++i) downs += "\x1b[B";
+    p.type(downs);
+    ASSERT_TRUE(p.wait_for([&] { return highlighted().find("F100.KOR") != std::string::npos; }, 5000))
+        << "highlighted: " << highlighted() << "\n" << p.screen().text();
+}
+
+// The fonts of the directory are read only through the substitute PC's files, and only those
+// it would open: a pipe named like a font, a link to an endless device and a link leading out
+// of the folder neither hang nor swell the program.
+TEST_F(TerminalPty, HostileFilesNamedLikeFontsAreLeftAlone) {
+    ASSERT_EQ(mkfifo(dir.file("PIPE.KOR").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir.file("ZERO.KOR").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir.file("ZERO.ENG").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.file("PIPE.ENG").c_str(), 0644), 0);
+    // A library picture no loaded font explains makes the reader look at the directory.
+    std::vector<uint8_t> lib = dir.read("vekfont.lib");
+    for (size_t i = 4; i < 4 + 192; ++i) lib[i] = uint8_t(i * 37);
+    dir.write("vekfont.lib", lib);
+    PtySession p(dir.path(), options(TEXT, false, "", true));
+    ASSERT_TRUE(p.wait_for_text(LIST_TOPS, 5000)) << p.screen().text();
+    p.pump(1500);  // the reader does the directory's fonts while the program waits
+    std::ifstream status("/proc/" + std::to_string(p.pid()) + "/status");
+    std::string line;
+    long rss_kb = 0;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) rss_kb = std::atol(line.c_str() + 6);
+    EXPECT_LT(rss_kb, 200 * 1024) << "peak resident memory";
+    p.type("\x1bx");
+    ASSERT_TRUE(p.wait_for_text("작업을 마치시겠습니까?", 5000)) << p.screen().text();
+    p.type("y");
+    int exit_status = p.wait_exit(5000);
+    ASSERT_NE(exit_status, -1);
+    EXPECT_TRUE(WIFEXITED(exit_status) && WEXITSTATUS(exit_status) == 10) << exit_status;
+}
+
+// A stop from outside gives the terminal back while the program is stopped, and continuing
+// takes it again and draws the whole screen.
+TEST_F(TerminalPty, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+    PtyOptions o = options(TEXT);
+    o.job_control = true;
+    PtySession p(dir.path(), o);
+    ASSERT_TRUE(p.wait_for_text(LIST_TOPS, 5000)) << p.screen().text();
+    p.signal(SIGTSTP);
+    ASSERT_TRUE(p.wait_for([&] { return p.output().rfind("\x1b[?1049l") != std::string::npos; }, 5000));
+    p.pump(200);
+    termios stopped = p.settings();
+    EXPECT_TRUE(stopped.c_lflag & ECHO);
+    EXPECT_TRUE(stopped.c_lflag & ICANON);
+    size_t before = p.output().size();
+    p.signal(SIGCONT);
+    ASSERT_TRUE(p.wait_for([&] { return p.output().find("\x1b[?1049h", before) != std::string::npos &&
+                                        p.output().find("abcdefghijklm", before) != std::string::npos; },
+                           5000))
+        << "not taken again and drawn";
+    termios running = p.settings();
+    EXPECT_FALSE(running.c_lflag & ECHO);
+    EXPECT_FALSE(running.c_lflag & ICANON);
+    p.type("\x1bx");
+    ASSERT_TRUE(p.wait_for_text("작업을 마치시겠습니까?", 5000)) << p.screen().text();
+    p.type("y");
+    int status = p.wait_exit(5000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 10) << status;
+    expect_restored(p, "after the stop");
+}
