@@ -51,8 +51,9 @@ int run(const CommandLine& line) {
     if (format != "bdf" && format != "hex" && format != "psf")
         throw UsageError("the output's name must end in .bdf, .hex or .psf (PSF 2)");
     const bool replace = line.flags.count("--replace") > 0, pieces = !line.flags.count("--no-pieces");
-    check_output(*out, replace);
     const std::string& path = line.words[0];
+    check_not_input(*out, {path});
+    check_output(*out, replace);
     std::optional<DosFile> dos = read_dos_font(path);
     if (!dos) {
         struct stat st;

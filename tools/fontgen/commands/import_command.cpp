@@ -52,9 +52,10 @@ int run(const CommandLine& line) {
         if (!form) throw UsageError(std::string("a ") + dos_kind_name(kind) + " has the forms " + dos_form_names(kind));
     }
     const bool replace = line.flags.count("--replace") > 0;
-    check_output(*out, replace);
     SourceOptions options = source_options(line);
     const std::string& source = line.words[0];
+    check_not_input(*out, {source});
+    check_output(*out, replace);
     options.read.wanted = wanted_code_points(kind);
     RasterFont font = read_font(source, options.read);
     const bool outline = font.format.rfind("outline", 0) == 0;
@@ -63,7 +64,6 @@ int run(const CommandLine& line) {
                         " font has the size it was drawn at (--scale scales it to 16 pixels)");
     FitReport fit;
     CellFont cells = fit_to_cells(font, source, options.fit, fit);
-    if (getenv("XDUMP")) { FILE* f = fopen(getenv("XDUMP"), "w"); for (auto& [c, g] : cells) { fprintf(f, "%04X:", c); for (int k = 0; k < 32; ++k) fprintf(f, "%02X", g.bits[k]); fprintf(f, "\n"); } fclose(f); }
     if (!form) form = form_of_pieces(kind, cells);
     if (!form) form = &default_dos_form(kind);
 

@@ -35,6 +35,14 @@ void check_output(const std::string& path, bool replace) {
         throw std::runtime_error("cannot write " + path + ": there is no directory " + dir);
 }
 
+void check_not_input(const std::string& path, const std::vector<std::string>& inputs) {
+    struct stat out, in;
+    if (stat(path.c_str(), &out) != 0) return;
+    for (const std::string& input : inputs)
+        if (stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+            throw std::runtime_error(path + " is the file " + input + " that is read; name another file to write");
+}
+
 void write_output(const std::string& path_given, const std::string& bytes, bool replace) {
     check_output(path_given, replace);
     // A link is read through: its target is what is replaced, and the link stays.

@@ -10,5 +10,8 @@
 // Throws std::runtime_error saying why when path is there and replace is not set, or when its
 // directory does not exist.
 void check_output(const std::string& path, bool replace);
+// Throws std::runtime_error when path is (or leads by a link to) one of the inputs: even with
+// --replace a command never writes over what it reads.
+void check_not_input(const std::string& path, const std::vector<std::string>& inputs);
 void write_output(const std::string& path, const std::string& bytes, bool replace);
 void write_output(const std::string& path, const std::vector<uint8_t>& bytes, bool replace);

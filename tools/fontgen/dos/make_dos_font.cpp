@@ -91,15 +91,20 @@ KoreanSource korean_source(const CellFont& cells, DosFontReport& report) {
 }
 
 std::vector<uint8_t> build_small_font(const DosForm& form, const CellFont& cells, DosFontReport& report) {
-    ConsoleFont narrow;
-    for (const auto& [code, cell] : cells) {
-        Glyph8 g;
-        if (!narrow_cell(cell, g)) report.cut++;
-        narrow.emplace(code, g);
-    }
     const Unifont none;
-    if (form.kind == DosKind::english) return build_english_font(narrow, none, form.bytes == 4096);
-    if (form.kind == DosKind::lines) return build_line_glyphs(narrow, none);
+    if (form.kind != DosKind::symbols) {
+        // Only the characters the form holds are narrowed (and counted when cut).
+        ConsoleFont narrow;
+        for (const NamedGlyph& held : drawn_glyphs(form, std::vector<uint8_t>(form.bytes, 0))) {
+            auto it = cells.find(held.code);
+            if (it == cells.end()) continue;
+            Glyph8 g;
+            if (!narrow_cell(it->second, g)) report.cut++;
+            narrow.emplace(held.code, g);
+        }
+        if (form.kind == DosKind::english) return build_english_font(narrow, none, form.bytes == 4096);
+        return build_line_glyphs(narrow, none);
+    }
     int missing = 0;
     std::vector<uint8_t> file = build_symbol_font(cells, missing);
     // Box drawing of full width (as CJK fonts draw it) keeps its width on lead byte 0xD4.
@@ -143,7 +148,7 @@ std::vector<uint8_t> make_dos_font(const DosForm& form, const CellFont& cells, c
                             (report.blank_syllables ? " (its " + std::to_string(report.blank_syllables) +
                                                           " syllable glyphs are all blank)"
                                                     : ""));
-        std::vector<uint8_t> file = report.raw_taken ? *raw : getenv("XPLAIN") ? build_korean_font(src, korean_form(form), driver_final_sets(), false) : build_korean_font(src, korean_form(form));
+        std::vector<uint8_t> file = report.raw_taken ? *raw : build_korean_font(src, korean_form(form));
         if (src.present_count()) report.legibility = measure(file, src);
         return file;
     }

@@ -73,7 +73,7 @@ void rasterise(const std::vector<uint8_t>& bytes, const std::string& path, const
     set_size(l, path, o);
     FT_Select_Charmap(l.face, FT_ENCODING_UNICODE);
     const bool mono = o.threshold == 0;
-    const FT_Int32 flags = getenv("XNOHINT") ? FT_LOAD_NO_HINTING : getenv("XLIGHT") ? FT_LOAD_TARGET_LIGHT : mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
+    const FT_Int32 flags = mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
     for (size_t k = from; k < to; ++k) {
         Rendered& r = out[k];
         r.code = codes[k];
