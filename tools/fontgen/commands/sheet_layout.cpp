@@ -17,6 +17,7 @@ const std::set<std::string> SHEET_FLAG_OPTIONS = {"--ks"};
 namespace {
 
 constexpr int PAGE_SYLLABLES = 1024, PER_LINE = 32, PAGES = (SYLLABLES + PAGE_SYLLABLES - 1) / PAGE_SYLLABLES;
+constexpr uint32_t NO_CHARACTER = 0;
 constexpr int CELL = 16, GAP = 2, MARGIN = 8, LABEL = 6 * 8;
 
 std::string hex4(uint32_t code) {
@@ -88,7 +89,8 @@ SheetPart text_part(const std::string& text) {
             l = SheetLine{};
             if (c == '\n') continue;
         }
-        l.codes.push_back(c);
+        // A space is a gap between words, not a character to show.
+        l.codes.push_back(c == ' ' ? NO_CHARACTER : c);
     }
     if (!l.codes.empty() || part.lines.empty()) part.lines.push_back(l);
     return part;
@@ -174,14 +176,15 @@ std::vector<uint32_t> codes_of(const std::vector<SheetPart>& parts) {
     for (const SheetPart& p : parts)
         for (const SheetLine& l : p.lines)
             for (uint32_t c : l.codes)
-                if (seen.insert(c).second) codes.push_back(c);
+                if (c != NO_CHARACTER && seen.insert(c).second) codes.push_back(c);
     return codes;
 }
 
 void write_sheet(const ViewFont& font, const std::vector<SheetPart>& parts, int scale, const std::string& path,
                  bool replace) {
     const int per_line = widest_line(parts);
-    const int width = std::max(2 * MARGIN + LABEL + per_line * (CELL + GAP), 2 * MARGIN + text_width(font.path) + 8);
+    const int width = std::max({2 * MARGIN + LABEL + per_line * (CELL + GAP), 2 * MARGIN + text_width(font.path),
+                                2 * MARGIN + text_width(font.description)});
     Picture pic(width, height_of(parts, 2), scale);
     int y = MARGIN;
     pic.text(MARGIN, y, font.path);
@@ -197,6 +200,10 @@ void write_sheet(const ViewFont& font, const std::vector<SheetPart>& parts, int 
             pic.text(MARGIN, y, l.label);
             int x = MARGIN + LABEL;
             for (uint32_t c : l.codes) {
+                if (c == NO_CHARACTER) {
+                    x += CELL + GAP;
+                    continue;
+                }
                 auto it = font.glyphs.find(c);
                 if (it == font.glyphs.end()) pic.fill(x, y, CELL, CELL, Colour::missing);
                 else put(pic, x, y, it->second, Colour::ink);
@@ -220,6 +227,7 @@ CompareFigures write_comparison(const ViewFont& first, const ViewFont& second, s
     for (SheetPart& part : parts)
         for (SheetLine& l : part.lines)
             for (uint32_t c : l.codes) {
+                if (c == NO_CHARACTER) continue;
                 auto a = first.glyphs.find(c), b = second.glyphs.find(c);
                 bool has_a = a != first.glyphs.end(), has_b = b != second.glyphs.end();
                 f.shown++;
@@ -239,7 +247,7 @@ CompareFigures write_comparison(const ViewFont& first, const ViewFont& second, s
             std::vector<uint32_t> codes;
             for (SheetLine& l : part.lines)
                 for (uint32_t c : l.codes)
-                    if (differs(c)) codes.push_back(c);
+                    if (c != NO_CHARACTER && differs(c)) codes.push_back(c);
             if (codes.empty()) continue;
             SheetPart p{part.title, {}};
             for (size_t k = 0; k < codes.size(); k += 16) {
@@ -254,12 +262,14 @@ CompareFigures write_comparison(const ViewFont& first, const ViewFont& second, s
     }
     const int per_line = widest_line(parts);
     const int panel = per_line * (CELL + GAP);
-    const int width = std::max(2 * MARGIN + LABEL + 2 * panel + 16,
-                               2 * MARGIN + std::max(text_width(first.path), text_width(second.path)) + 80);
+    const std::string left_label = "left:  " + first.path + " (" + first.description + ")",
+                      right_label = "right: " + second.path + " (" + second.description + ")";
+    const int width = std::max({2 * MARGIN + LABEL + 2 * panel + 16, 2 * MARGIN + text_width(left_label),
+                                2 * MARGIN + text_width(right_label)});
     Picture pic(width, height_of(parts, 3), scale);
     int y = MARGIN;
-    pic.text(MARGIN, y, "left:  " + first.path + " (" + first.description + ")");
-    pic.text(MARGIN, y + 18, "right: " + second.path + " (" + second.description + ")");
+    pic.text(MARGIN, y, left_label);
+    pic.text(MARGIN, y + 18, right_label);
     int key = MARGIN;
     pic.text(key, y + 36, "differing: ");
     key += text_width("differing: ");
@@ -281,6 +291,10 @@ CompareFigures write_comparison(const ViewFont& first, const ViewFont& second, s
             pic.text(MARGIN, y, l.label);
             int x = MARGIN + LABEL;
             for (uint32_t c : l.codes) {
+                if (c == NO_CHARACTER) {
+                    x += CELL + GAP;
+                    continue;
+                }
                 auto a = first.glyphs.find(c), b = second.glyphs.find(c);
                 bool has_a = a != first.glyphs.end(), has_b = b != second.glyphs.end();
                 int right = x + panel + 16;
