@@ -230,8 +230,8 @@ INSTANTIATE_TEST_SUITE_P(KoreanFonts, FontgenOutline,
                          ::testing::Values(OutlineCase{NANUM, "composed", "NANUM.KOR", 29184},
                                            OutlineCase{UNDOTUM, "10set", "UNDOTUM.KOR", 12800},
                                            OutlineCase{NANUM, "8set", "NANUM8.KOR", 11520}),
-                         [](const auto& info) { return info.param.form == "8set" ? std::string("Nanum8set")
-                                                       : info.param.form == "10set" ? std::string("UnDotum10set")
+                         [](const auto& c) { return c.param.form == "8set" ? std::string("Nanum8set")
+                                                       : c.param.form == "10set" ? std::string("UnDotum10set")
                                                                                     : std::string("NanumComposed"); });
 
 TEST(FontgenImport, OutlineFontOptionsForEnglishAndSymbols) {
