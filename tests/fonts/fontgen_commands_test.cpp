@@ -142,6 +142,22 @@ TEST(FontgenImport, TheDecompositionRedrawsAnExportedFontWithoutItsPieces) {
 
 // Debian's bitmap fonts, read by the import's readers, give the very files the build makes of
 // them with readers of its own.
+// A DOS font into another form goes through the decomposition as the driver draws it; into
+// its own form it is copied as it is.
+TEST(FontgenImport, ADosFontIntoAnotherForm) {
+    TempDir dir;
+    ProgramResult other = fontgen({"import", HOME + "/VEK.KOR", "-o", "C.KOR", "--form", "composed"}, dir);
+    ASSERT_EQ(other.status, 0) << other.err;
+    EXPECT_EQ(std::filesystem::file_size(dir.file("C.KOR")), 29184u);
+    EXPECT_NE(other.out.find("misread 0"), std::string::npos) << other.out;
+    ProgramResult same = fontgen({"import", HOME + "/UNIBOLD.KOR", "-o", "B.KOR"}, dir);
+    ASSERT_EQ(same.status, 0) << same.err;
+    EXPECT_TRUE(dir.read("B.KOR") == bytes_of(HOME + "/UNIBOLD.KOR"));
+    ProgramResult kind = fontgen({"import", HOME + "/VEK.KOR", "-o", "X.ENG"}, dir);
+    EXPECT_EQ(kind.status, 1);
+    EXPECT_NE(kind.err.find("has none of the characters of an English font"), std::string::npos) << kind.err;
+}
+
 TEST(FontgenImport, DebiansBitmapFontsGiveTheShippedFonts) {
     TempDir dir;
     std::string plain_pcf = dir.file("gulim16.pcf");
@@ -244,6 +260,9 @@ TEST(FontgenImport, OutlineFontOptionsForEnglishAndSymbols) {
     ASSERT_EQ(options.status, 0) << options.err;
     EXPECT_NE(options.out.find("14 px"), std::string::npos) << options.out;
     EXPECT_NE(options.out.find("baseline 12 rows"), std::string::npos) << options.out;
+    // The font's own copyright and licence lines are shown.
+    EXPECT_NE(plain.out.find("copyright: Copyright 1998-2008 by Koaunghi Un"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("licence: "), std::string::npos) << plain.out;
     std::vector<uint8_t> a = bytes_of(dir.file("A.ENG")), b = bytes_of(dir.file("B.ENG"));
     ASSERT_EQ(a.size(), 4096u);
     EXPECT_NE(std::vector<uint8_t>(a.begin() + 'A' * 16, a.begin() + 'A' * 16 + 16), std::vector<uint8_t>(16, 0));

@@ -36,7 +36,7 @@ std::optional<DosFile> read_dos_font(const std::string& path) {
     if (S_ISDIR(st.st_mode)) throw FontError("cannot read " + path + ": it is a directory, not a font file");
     const DosForm* form = dos_form_of_length(uint64_t(st.st_size));
     if (dos_name && (!form || form->kind != named))
-        throw FontError(path + ": a " + dos_kind_name(named) + " of " + with_commas(st.st_size) +
+        throw FontError(path + ": " + a_dos_kind(named) + " of " + with_commas(st.st_size) +
                         " bytes; the manager takes one of " + dos_form_names(named));
     if (!dos_name && !form) return std::nullopt;
     std::ifstream in(path, std::ios::binary);

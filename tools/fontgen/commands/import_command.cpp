@@ -6,6 +6,7 @@
 #include "commands/commands.h"
 #include "commands/font_file.h"
 #include "commands/output_file.h"
+#include "dos/drawn_font.h"
 #include "dos/make_dos_font.h"
 #include "platform/dos_paths.h"
 
@@ -49,7 +50,7 @@ int run(const CommandLine& line) {
     const DosForm* form = nullptr;
     if (auto f = line.value("--form")) {
         form = dos_form_named(kind, *f);
-        if (!form) throw UsageError(std::string("a ") + dos_kind_name(kind) + " has the forms " + dos_form_names(kind));
+        if (!form) throw UsageError(a_dos_kind(kind) + " has the forms " + dos_form_names(kind));
     }
     const bool replace = line.flags.count("--replace") > 0;
     SourceOptions options = source_options(line);
@@ -57,13 +58,24 @@ int run(const CommandLine& line) {
     check_not_input(*out, {source});
     check_output(*out, replace);
     options.read.wanted = wanted_code_points(kind);
-    RasterFont font = read_font(source, options.read);
+    RasterFont font;
+    FitReport fit;
+    CellFont cells;
+    bool from_dos = false;
+    // A DOS font goes into another form (or kind) as the driver draws it.
+    if (std::optional<DosFile> dos = read_dos_font(source)) {
+        font.format = dos_description(*dos->form);
+        from_dos = true;
+        for (const NamedGlyph& g : drawn_glyphs(*dos->form, dos->bytes)) cells[g.code] = UnifontGlyph{g.wide, g.bits};
+        for (const NamedGlyph& g : raw_pieces(*dos->form, dos->bytes)) cells[g.code] = UnifontGlyph{g.wide, g.bits};
+    } else {
+        font = read_font(source, options.read);
+        cells = fit_to_cells(font, source, options.fit, fit);
+    }
     const bool outline = font.format.rfind("outline", 0) == 0;
     if (options.size_given && !outline)
         throw FontError(source + ": --size is for outline fonts; a " + font.format +
                         " font has the size it was drawn at (--scale scales it to 16 pixels)");
-    FitReport fit;
-    CellFont cells = fit_to_cells(font, source, options.fit, fit);
     if (!form) form = form_of_pieces(kind, cells);
     if (!form) form = &default_dos_form(kind);
 
@@ -76,6 +88,8 @@ int run(const CommandLine& line) {
                 font.format.c_str(),
                 fit.scaled ? (", scaled from " + std::to_string(font.pixel_height()) + " to 16 pixels").c_str() : "");
     for (const std::string& note : font.notes) std::printf("  %s\n", note.c_str());
+    if (auto c = font.properties.find("COPYRIGHT"); c != font.properties.end() && !c->second.empty())
+        std::printf("  copyright: %s\n", c->second.c_str());
     if (fit.clipped) {
         std::printf("  %s glyphs reach beyond their 16-pixel cell and are cut:", with_commas(fit.clipped).c_str());
         for (uint32_t c : fit.clipped_examples) std::printf(" %s", code_point_name(c).c_str());
@@ -113,6 +127,8 @@ int run(const CommandLine& line) {
     if (dos_name_of_host(name).empty())
         std::printf("  note: %s is not an 8.3 name, which the manager lists only (for example %s)\n",
                     name.c_str(), kind == DosKind::korean ? "NANUM.KOR" : kind == DosKind::english ? "NANUM.ENG" : "VEK.GRF");
+    if (!from_dos)
+        std::printf("  the font made of it carries the source's licence\n");
     std::printf("  made in %.2f s\n", seconds);
     return 0;
 }

@@ -49,6 +49,10 @@ const char* dos_kind_name(DosKind kind) {
     return "";
 }
 
+std::string a_dos_kind(DosKind kind) {
+    return std::string(kind == DosKind::english ? "an " : "a ") + dos_kind_name(kind);
+}
+
 std::string dos_form_names(DosKind kind) {
     std::string s;
     for (const DosForm& f : DOS_FORMS)

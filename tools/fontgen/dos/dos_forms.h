@@ -33,6 +33,7 @@ const DosForm* dos_form_named(DosKind kind, const std::string& name);
 // The kind an output file's name asks for: *.KOR, *.ENG, *.LIN, *.GRF (any case); false else.
 bool dos_kind_of_name(const std::string& path, DosKind& kind);
 const char* dos_kind_name(DosKind kind);  // "Korean font" ...
+std::string a_dos_kind(DosKind kind);     // "a Korean font", "an English font" ...
 // "10set, 8set, 8set-long, composed" for a kind.
 std::string dos_form_names(DosKind kind);
 // The form fontgen writes when none is asked for.

@@ -162,7 +162,7 @@ std::vector<uint8_t> make_dos_font(const DosForm& form, const CellFont& cells, c
     std::vector<uint8_t> file = report.raw_taken ? *raw : built;
     count_missing(form, file, cells, report);
     if (!report.raw_taken && report.missing == int(drawn_glyphs(form, file).size()))
-        throw FontError(path + ": has none of the characters of a " + dos_kind_name(form.kind) +
+        throw FontError(path + ": has none of the characters of " + a_dos_kind(form.kind) +
                         " (for example " + code_point_name(report.missing_examples.empty() ? 0 : report.missing_examples[0]) + ")");
     return file;
 }

@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_FONT_FORMATS_H
+#include FT_SFNT_NAMES_H
 
 #include <algorithm>
 #include <climits>
@@ -56,6 +57,37 @@ void set_size(Library& l, const std::string& path, const ReadOptions& o) {
     throw FontError(path + ": holds bitmaps only, of " + (sizes.empty() ? std::string("no size") : sizes) +
                     " pixels, none of " + std::to_string(o.size) +
                     "; --size N takes one of them (and --scale brings it to 16 pixels)");
+}
+
+// An English text of the font's name table (copyright 0, licence 13, its address 14), cut to
+// one line; empty when the font has none.
+std::string name_text(FT_Face face, FT_UShort id) {
+    std::string best;
+    for (FT_UInt k = 0, n = FT_Get_Sfnt_Name_Count(face); k < n; ++k) {
+        FT_SfntName name;
+        if (FT_Get_Sfnt_Name(face, k, &name) || name.name_id != id) continue;
+        std::string text;
+        if (name.platform_id == 3) {  // UTF-16 big-endian; only the characters below U+0080 kept
+            for (FT_UInt b = 0; b + 1 < name.string_len; b += 2) {
+                unsigned c = unsigned(name.string[b]) << 8 | name.string[b + 1];
+                text += c >= 0x20 && c < 0x7F ? char(c) : ' ';
+            }
+        } else if (name.platform_id == 1) {
+            for (FT_UInt b = 0; b < name.string_len; ++b)
+                text += name.string[b] >= 0x20 && name.string[b] < 0x7F ? char(name.string[b]) : ' ';
+        } else {
+            continue;
+        }
+        bool english = (name.platform_id == 3 && name.language_id == 0x409) || (name.platform_id == 1 && name.language_id == 0);
+        if (best.empty() || english) best = text;
+        if (english) break;
+    }
+    std::string line;
+    for (char c : best)
+        if (!(c == ' ' && (line.empty() || line.back() == ' '))) line += c;
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (line.size() > 150) line = line.substr(0, 147) + "...";
+    return line;
 }
 
 struct Rendered {
@@ -161,6 +193,8 @@ RasterFont read_outline(const std::vector<uint8_t>& bytes, const std::string& pa
         font.ascent = ascender + floor_half(16 - (ascender + descender));
     }
     font.descent = cell - font.ascent;
+    for (auto [id, what] : {std::pair<FT_UShort, const char*>{0, "copyright: "}, {13, "licence: "}, {14, "licence: "}})
+        if (std::string text = name_text(l.face, id); !text.empty()) font.notes.push_back(what + text);
     font.notes.push_back("baseline " + std::to_string(font.ascent) + " rows below the cell's top" +
                          (o.baseline ? "" : " (--baseline moves it)"));
     return font;
