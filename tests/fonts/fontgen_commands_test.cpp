@@ -280,6 +280,10 @@ TEST(FontgenImport, ClearErrorsAndNothingWritten) {
     dir.write("cut.pcf.gz", std::vector<uint8_t>(gz.begin(), gz.begin() + 200));
     std::string bdf = "STARTFONT 2.1\nFONTBOUNDINGBOX 8 16 0 -2\nSTARTCHAR A\nENCODING 65\nBBX 8 16 0 -2\nBITMAP\n00\n";
     dir.write("cut.bdf", std::vector<uint8_t>(bdf.begin(), bdf.end()));
+    // A glyph whose box changes after its rows: its pixels would not fill the new box.
+    std::string rebox = "STARTFONT 2.1\nFONTBOUNDINGBOX 8 16 0 -2\nSTARTCHAR A\nENCODING 65\nBBX 1 1 0 0\nBITMAP\n80\n"
+                        "BBX 8 16 0 -2\nENDCHAR\nENDFONT\n";
+    dir.write("rebox.bdf", std::vector<uint8_t>(rebox.begin(), rebox.end()));
     std::filesystem::create_directory(dir.file("adir"));
     struct Case {
         std::vector<std::string> args;
@@ -295,6 +299,7 @@ TEST(FontgenImport, ClearErrorsAndNothingWritten) {
         {{"garbage.bin", "-o", "X.KOR"}, 1, "not a font fontgen reads"},
         {{"cut.pcf.gz", "-o", "X.KOR"}, 1, "gzip data"},
         {{"cut.bdf", "-o", "X.ENG"}, 1, "cut short"},
+        {{"rebox.bdf", "-o", "X.ENG"}, 1, "has a BBX after its BITMAP"},
         {{UNIFONT, "-o", "X.TXT"}, 2, "must end in .KOR"},
         {{UNIFONT, "-o", "X.KOR", "--form", "9set"}, 2, "10set"},
         {{GULIM_PCF, "-o", "X.KOR", "--size", "16"}, 1, "--size is for outline fonts"},

@@ -113,7 +113,10 @@ RasterFont read_bdf(const std::vector<uint8_t>& d, const std::string& path, cons
                 } else if (k == "DWIDTH") {
                     p.glyph.advance = int(numbers(r, 1, lines, "DWIDTH")[0]);
                     have_width = true;
+                } else if (k == "STARTCHAR" || k == "ENDFONT") {
+                    throw lines.error("glyph " + name + " does not end (ENDCHAR) before the next " + k);
                 } else if (k == "BBX") {
+                    if (!p.glyph.pixels.empty()) throw lines.error("glyph " + name + " has a BBX after its BITMAP");
                     std::vector<long> n = numbers(r, 4, lines, "BBX");
                     if (n[0] < 0 || n[1] < 0 || n[0] > MAX_BOX || n[1] > MAX_BOX || std::labs(n[2]) > MAX_BOX ||
                         std::labs(n[3]) > MAX_BOX)

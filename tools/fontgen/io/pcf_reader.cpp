@@ -1,6 +1,7 @@
 // The X11 Portable Compiled Format: a table of contents, then tables (properties, metrics,
 // bitmaps, encodings, accelerators), each with its own byte order, bit order and padding.
 #include <algorithm>
+#include <cstdlib>
 
 #include "io/charsets.h"
 #include "io/font_readers.h"
@@ -107,7 +108,7 @@ RasterFont read_pcf(const std::vector<uint8_t>& d, const std::string& path, cons
         auto a = font.properties.find("FONT_ASCENT"), de = font.properties.find("FONT_DESCENT");
         if (a == font.properties.end() || de == font.properties.end())
             throw FontError(path + ": a PCF font that gives no ascent and descent");
-        font.ascent = std::stoi(a->second), font.descent = std::stoi(de->second);
+        font.ascent = std::atoi(a->second.c_str()), font.descent = std::atoi(de->second.c_str());
     }
 
     std::vector<Metrics> metrics;
@@ -142,12 +143,17 @@ RasterFont read_pcf(const std::vector<uint8_t>& d, const std::string& path, cons
     const size_t pad = size_t(1) << (format & 3), unit = size_t(1) << (format >> 4 & 3);
     const bool bit_msb = format & PCF_BIT_MSB, byte_msb = format & PCF_BYTE_MSB;
 
+    // Many codes may share one glyph: the pixels read in all are bounded, so that a damaged
+    // font cannot keep the reader busy for hours.
+    size_t pixels_read = 0;
     auto glyph = [&](uint32_t index) {
         RasterGlyph g;
         if (index >= glyphs || index >= metrics.size()) return g;
         const Metrics& m = metrics[index];
         g.width = std::max(m.right - m.left, 0), g.height = std::max(m.ascent + m.descent, 0);
         if (g.width > 1024 || g.height > 1024) throw FontError(path + ": a PCF glyph of impossible size");
+        pixels_read += size_t(g.width * g.height);
+        if (pixels_read > (size_t(1) << 28)) throw FontError(path + ": the PCF glyphs are damaged (far too many pixels)");
         g.left = m.left, g.top = m.ascent, g.advance = m.width;
         g.pixels.assign(size_t(g.width * g.height), 0);
         size_t row_bytes = (size_t(g.width) + 7) / 8;

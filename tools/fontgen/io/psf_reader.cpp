@@ -64,10 +64,14 @@ RasterFont read_psf(const std::vector<uint8_t>& d, const std::string& path, cons
     if (height == 0) throw FontError(path + ": a PSF font of glyphs 0 pixels high");
     if (d.size() < first + count * glyph_bytes) throw FontError(path + ": the glyphs are cut short");
     font.ascent = height, font.descent = 0;
-    // U+0000 is left out: it is no character.
+    // U+0000 is left out: it is no character. A glyph may stand for many codes; the pixels in
+    // all are bounded, so that a damaged table cannot keep the reader busy for hours.
+    size_t pixels = 0;
     auto add = [&](uint32_t code, size_t g) {
-        if (code && code <= 0x10FFFF && !font.glyphs.count(code))
-            font.glyphs.emplace(code, glyph_at(d, first + g * glyph_bytes, width, height));
+        if (!code || code > 0x10FFFF || font.glyphs.count(code)) return;
+        pixels += size_t(width) * size_t(height);
+        if (pixels > (size_t(1) << 28)) throw FontError(path + ": the PSF Unicode table is damaged (far too many codes)");
+        font.glyphs.emplace(code, glyph_at(d, first + g * glyph_bytes, width, height));
     };
     size_t at = first + count * glyph_bytes;
     if (has_table && options.encoding.empty()) {

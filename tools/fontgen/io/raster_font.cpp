@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 
 bool RasterGlyph::blank() const {
@@ -79,6 +80,9 @@ Placed place_scaled(const RasterGlyph& g, const RasterFont& font, int cell_ascen
 }  // namespace
 
 CellFont fit_to_cells(const RasterFont& font, const std::string& path, const FitOptions& options, FitReport& report) {
+    if (std::abs(font.ascent) > 4096 || std::abs(font.descent) > 4096)
+        throw FontError(path + ": gives an ascent of " + std::to_string(font.ascent) + " and a descent of " +
+                        std::to_string(font.descent) + " pixels, which no font has (damaged?)");
     const int height = font.pixel_height();
     if (height <= 0) throw FontError(path + ": the font gives no pixel height");
     const bool scaled = height != 16;
