@@ -225,6 +225,9 @@ struct OutlineCase {
     size_t bytes;
 };
 
+// Named by its file in the test list.
+void PrintTo(const OutlineCase& c, std::ostream* os) { *os << c.file; }
+
 class FontgenOutline : public ::testing::TestWithParam<OutlineCase> {};
 
 TEST_P(FontgenOutline, ImportsWithTheFiguresCompareFindsToo) {

@@ -125,7 +125,7 @@ int run(const CommandLine& line) {
     }
     std::string name = base_name(*out);
     if (dos_name_of_host(name).empty())
-        std::printf("  note: %s is not an 8.3 name, which the manager lists only (for example %s)\n",
+        std::printf("  note: %s is not an 8.3 name, and the manager lists only those (for example %s)\n",
                     name.c_str(), kind == DosKind::korean ? "NANUM.KOR" : kind == DosKind::english ? "NANUM.ENG" : "VEK.GRF");
     if (!from_dos)
         std::printf("  the font made of it carries the source's licence\n");
