@@ -13,8 +13,11 @@
 namespace {
 
 // How much wider than asked `within` looks around a drawing, and how many entries it keeps in
-// all before it forgets every neighbourhood.
-constexpr int MARGIN = 32;
+// all before it forgets every neighbourhood. A wider neighbourhood serves a drawing for more
+// changes but is longer to look through each time: 12 pixels took the least time both for the
+// shipped fonts and for outline fonts, whose drawings lie 20-30 pixels from their glyphs (32:
+// twice the time, the answers the same).
+constexpr int MARGIN = 12;
 constexpr size_t MAX_KEPT_MEMBERS = size_t(8) << 20;
 
 GlyphIndex::Profile profile_of(const Glyph16& g) {
