@@ -4,11 +4,12 @@
 #   install-deps.sh web    that and what building the web page needs (./run --web)
 #   install-deps.sh test   all of these and what the tests need (./test)
 set -euo pipefail
-run_packages=(cmake g++ make pkg-config libpng-dev zlib1g-dev libsdl2-dev
+run_packages=(cmake g++ make pkg-config libpng-dev zlib1g-dev libsdl2-dev libfreetype-dev
               unifont psf-unifont xfonts-baekmuk console-setup-linux)
 web_packages=(emscripten nodejs)
 test_packages=(libgtest-dev xvfb xdotool tmux clang libclang-rt-dev strace chromium
-               twm libxdamage-dev libxtst-dev xterm mlterm kitty xfonts-base fonts-dejavu-core)
+               twm libxdamage-dev libxtst-dev xterm mlterm kitty xfonts-base fonts-dejavu-core
+               fonts-nanum fonts-unfonts-core pcf2bdf bdf2psf)
 case "${1:-test}" in
     run) packages=("${run_packages[@]}") ;;
     web) packages=("${run_packages[@]}" "${web_packages[@]}") ;;

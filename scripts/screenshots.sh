@@ -51,6 +51,23 @@ run_keys "$empty" "F2 snap:$shots/message-box.png Enter Alt-X snap:$shots/yes-no
 editor=$(fresh_dir editor)
 run_keys "$editor" "Ctrl-K Ins Enter Enter g k s r m f snap:$shots/editor-composing.png Space e h d F4 PgDn Right Space Space Space Space Down Down snap:$shots/symbol-picker.png Esc Esc Alt-X y"
 
+# Your own fonts: two free Korean outline fonts imported with fontgen, added to the Korean list
+# with their names typed on the two-set layout (Nanum Gothic's under a name of its own: its
+# licence reserves the name for the original), the first loaded (Enter), so the sample row
+# shows it; then Nanum Gothic's syllables beside those of the font made of it, and the library.
+own=$(fresh_dir own)
+"$bin/fontgen" import /usr/share/fonts/truetype/nanum/NanumGothic.ttf -o "$own/MYGOTHIC.KOR" --form composed >/dev/null
+"$bin/fontgen" import /usr/share/fonts/truetype/unfonts-core/UnDotum.ttf -o "$own/UNDOTUM.KOR" --form composed >/dev/null
+run_keys "$own" 'Ctrl-K
+End Ins "MYGOTHIC.KOR" Enter s o Space r h e l r Enter
+End Ins "UNDOTUM.KOR" Enter d m s e h e d n a Enter
+F2 Enter Up Enter snap:'"$shots"'/own-fonts.png Alt-X y'
+rm -f "$root/docs/fonts-nanum-compare.png" "$root/docs/fonts-library.png"
+(cd "$own" && cp /usr/share/fonts/truetype/nanum/NanumGothic.ttf . &&
+    "$bin/fontgen" compare MYGOTHIC.KOR NanumGothic.ttf --text "아름다운 한글 내 고딕 읽기 쉬운 글꼴" \
+        -o "$root/docs/fonts-nanum-compare.png" >/dev/null &&
+    "$bin/fontgen" library VEKFONT.LIB -o "$root/docs/fonts-library.png" >/dev/null)
+
 # The window: scale 1 under Xvfb, the library above, Down pressed on the window itself.
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null; then
     window=$(fresh_dir window --backend window --scale 1)

@@ -1,10 +1,73 @@
 #include "glyph_index.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "pieces.h"
+
+namespace {
+
+// How much wider than asked `within` looks around a drawing, and how many entries it keeps in
+// all before it forgets every neighbourhood. A wider neighbourhood serves a drawing for more
+// changes but is longer to look through each time: 12 pixels took the least time both for the
+// shipped fonts and for outline fonts, whose drawings lie 20-30 pixels from their glyphs (32:
+// twice the time, the answers the same).
+constexpr int MARGIN = 12;
+constexpr size_t MAX_KEPT_MEMBERS = size_t(8) << 20;
+
+GlyphIndex::Profile profile_of(const Glyph16& g) {
+    GlyphIndex::Profile p{};
+    for (size_t r = 0; r < 16; ++r) {
+        unsigned bits = unsigned(g[2 * r] << 8 | g[2 * r + 1]);
+        p[r] = uint8_t(count_bits(bits));
+        for (size_t c = 0; c < 16; ++c) p[16 + c] = uint8_t(p[16 + c] + ((bits >> (15 - c)) & 1));
+    }
+    return p;
+}
+
+#if defined(__SSE2__)
+inline __m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline int sum_bytes(__m128i x) {
+    __m128i s = _mm_sad_epu8(x, _mm_setzero_si128());
+    return _mm_cvtsi128_si32(s) + _mm_extract_epi16(s, 4);
+}
+#endif
+
+// The larger of the row and the column bound between two profiles.
+inline int profile_bound(const GlyphIndex::Profile& a, const GlyphIndex::Profile& b) {
+#if defined(__SSE2__)
+    __m128i rows = _mm_sad_epu8(load(a.data()), load(b.data())), columns = _mm_sad_epu8(load(a.data() + 16), load(b.data() + 16));
+    return std::max(_mm_cvtsi128_si32(rows) + _mm_extract_epi16(rows, 4), _mm_cvtsi128_si32(columns) + _mm_extract_epi16(columns, 4));
+#else
+    int rows = 0, columns = 0;
+    for (size_t k = 0; k < 16; ++k) rows += std::abs(int(a[k]) - int(b[k])), columns += std::abs(int(a[16 + k]) - int(b[16 + k]));
+    return std::max(rows, columns);
+#endif
+}
+
+// Differing pixels, 128 bits at a time: bits counted within each byte, then the bytes added.
+inline int distance(const Glyph16& a, const Glyph16& b) {
+#if defined(__SSE2__)
+    const __m128i m1 = _mm_set1_epi8(0x55), m2 = _mm_set1_epi8(0x33), m4 = _mm_set1_epi8(0x0F);
+    auto bytes = [&](__m128i x) {
+        x = _mm_sub_epi8(x, _mm_and_si128(_mm_srli_epi16(x, 1), m1));
+        x = _mm_add_epi8(_mm_and_si128(x, m2), _mm_and_si128(_mm_srli_epi16(x, 2), m2));
+        return _mm_and_si128(_mm_add_epi8(x, _mm_srli_epi16(x, 4)), m4);
+    };
+    __m128i x = _mm_add_epi8(bytes(_mm_xor_si128(load(a.data()), load(b.data()))),
+                             bytes(_mm_xor_si128(load(a.data() + 16), load(b.data() + 16))));
+    return sum_bytes(x);
+#else
+    return differing_pixels(a, b);
+#endif
+}
+
+}  // namespace
 
 std::array<uint8_t, 4> quarter_pixels(const Glyph16& g) {
     std::array<uint8_t, 4> q{};
@@ -16,44 +79,93 @@ std::array<uint8_t, 4> quarter_pixels(const Glyph16& g) {
     return q;
 }
 
+GlyphIndex& GlyphIndex::operator=(const GlyphIndex& other) {
+    if (this != &other) {
+        entries_ = other.entries_;
+        built_ = false;
+        neighbourhoods_.clear(), kept_members_ = 0;
+    }
+    return *this;
+}
+
 void GlyphIndex::add(int id, const Glyph16& glyph) {
-    Entry e{id, glyph, quarter_pixels(glyph)};
-    files_[size_t((e.quarters[0] + e.quarters[1]) * 129 + e.quarters[2] + e.quarters[3])].push_back(int(entries_.size()));
-    entries_.push_back(e);
+    entries_.push_back(Entry{id, glyph, quarter_pixels(glyph)});
+    built_ = false;
+    neighbourhoods_.clear(), kept_members_ = 0;
+}
+
+void GlyphIndex::build() const {
+    std::lock_guard<std::mutex> guard(building_);
+    if (built_) return;
+    const size_t n = entries_.size();
+    auto halves = [](const Entry& e) { return (e.quarters[0] + e.quarters[1]) * 129 + e.quarters[2] + e.quarters[3]; };
+    std::vector<int> order(n);
+    for (size_t e = 0; e < n; ++e) order[e] = int(e);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return halves(entries_[size_t(a)]) < halves(entries_[size_t(b)]); });
+    profiles_.resize(n), glyphs_.resize(n), ids_.resize(n);
+    start_.assign(129 * 129 + 1, 0);
+    for (size_t k = 0; k < n; ++k) {
+        const Entry& e = entries_[size_t(order[k])];
+        profiles_[k] = profile_of(e.glyph), glyphs_[k] = e.glyph, ids_[k] = e.id;
+        start_[size_t(halves(e)) + 1]++;
+    }
+    for (size_t k = 1; k < start_.size(); ++k) start_[k] += start_[k - 1];
+    built_ = true;
 }
 
 template <class Each>
 void GlyphIndex::visit(const Glyph16& g, int r, Each each) const {
-    std::array<uint8_t, 4> q = quarter_pixels(g);
-    int upper = q[0] + q[1], lower = q[2] + q[3];
-    for (int du = -r; du <= r; ++du) {
-        int u = upper + du;
-        if (u < 0 || u > 128) continue;
-        int rest = r - std::abs(du);
-        for (int l = std::max(0, lower - rest); l <= std::min(128, lower + rest); ++l)
-            for (int index : files_[size_t(u * 129 + l)]) {
-                const Entry& e = entries_[size_t(index)];
-                int bound = 0;
-                for (size_t k = 0; k < 4; ++k) bound += std::abs(int(e.quarters[k]) - int(q[k]));
-                if (bound > r) continue;
-                int d = differing_pixels(g, e.glyph);
-                if (d <= r) each(e, d);
-            }
+    if (entries_.empty() || r < 0) return;
+    if (!built_) build();
+    const Profile q = profile_of(g);
+    std::array<uint8_t, 4> quarters = quarter_pixels(g);
+    const int upper = quarters[0] + quarters[1], lower = quarters[2] + quarters[3];
+    for (int u = std::max(0, upper - r); u <= std::min(128, upper + r); ++u) {
+        int rest = r - std::abs(u - upper);
+        int first = start_[size_t(u * 129 + std::max(0, lower - rest))];
+        int end = start_[size_t(u * 129 + std::min(128, lower + rest) + 1)];
+        for (int k = first; k < end; ++k) {
+            if (profile_bound(profiles_[size_t(k)], q) > r) continue;
+            int d = distance(g, glyphs_[size_t(k)]);
+            if (d <= r) each(k, d);
+        }
     }
 }
 
 std::vector<GlyphIndex::Near> GlyphIndex::within(const Glyph16& g, int r, int skip) const {
-    std::vector<Near> out;
-    visit(g, r, [&](const Entry& e, int d) {
-        if (e.id != skip) out.push_back({e.id, d});
+    std::vector<Near> found;
+    if (entries_.empty() || r < 0) return found;
+    if (!built_) build();
+    std::lock_guard<std::mutex> guard(asking_);
+    auto it = neighbourhoods_.find(skip);
+    if (it != neighbourhoods_.end() && distance(g, it->second.centre) + r <= it->second.radius) {
+        for (uint32_t k : it->second.members) {
+            int d = distance(g, glyphs_[k]);
+            if (d <= r && ids_[k] != skip) found.push_back({ids_[k], d});
+        }
+        return found;
+    }
+    Neighbourhood n{g, r + MARGIN, {}};
+    visit(g, n.radius, [&](int k, int d) {
+        n.members.push_back(uint32_t(k));
+        if (d <= r && ids_[size_t(k)] != skip) found.push_back({ids_[size_t(k)], d});
     });
-    return out;
+    if (it != neighbourhoods_.end()) {
+        kept_members_ -= it->second.members.size();
+        neighbourhoods_.erase(it);
+    }
+    if (kept_members_ + n.members.size() > MAX_KEPT_MEMBERS) neighbourhoods_.clear(), kept_members_ = 0;
+    kept_members_ += n.members.size();
+    neighbourhoods_.emplace(skip, std::move(n));
+    return found;
 }
 
 GlyphIndex::Near GlyphIndex::nearest_within(const Glyph16& g, int r, int skip) const {
     Near best{-1, INT_MAX};
-    visit(g, r, [&](const Entry& e, int d) {
-        if (e.id != skip && (d < best.distance || (d == best.distance && e.id < best.id))) best = {e.id, d};
+    visit(g, r, [&](int k, int d) {
+        int id = ids_[size_t(k)];
+        if (id != skip && (d < best.distance || (d == best.distance && id < best.id))) best = {id, d};
     });
     return best;
 }

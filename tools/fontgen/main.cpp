@@ -3,6 +3,7 @@
 // font's source.
 //   fontgen --out DIR [--sheets DIR] [--unifont FILE] [--consolefonts DIR] [--baekmuk DIR]
 //   fontgen --choose-final-sets [--unifont FILE] [--baekmuk DIR]
+//   fontgen import|export|sheet|compare|library ...: the user's own fonts (commands/commands.h)
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "commands/commands.h"
 #include "contact_sheet.h"
 #include "fidelity.h"
 #include "final_set_search.h"
@@ -69,7 +71,8 @@ constexpr EnglishFont ENGLISH_FONTS[] = {
 int usage() {
     std::fprintf(stderr,
                  "usage: fontgen --out DIR [--sheets DIR] [--unifont FILE] [--consolefonts DIR] [--baekmuk DIR]\n"
-                 "       fontgen --choose-final-sets [--unifont FILE] [--baekmuk DIR]\n");
+                 "       fontgen --choose-final-sets [--unifont FILE] [--baekmuk DIR]\n%s",
+                 fontgen_commands_usage());
     return 2;
 }
 
@@ -195,6 +198,8 @@ void choose_final_sets(const std::vector<KoreanSource>& sources) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1)
+        if (int status = run_fontgen_command(argc - 1, argv + 1); status >= 0) return status;
     Options o;
     for (int k = 1; k < argc; ++k) {
         std::string a = argv[k];
