@@ -5,7 +5,7 @@
 #include <iconv.h>
 #include <mutex>
 
-#include "driver/glyph_layout.h"
+#include "fontformat/glyph_layout.h"
 #include "driver/terminal_width.h"
 #include "fontformat/hangul_table.h"
 #include "platform/dos_directory.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "driver/glyph_layout.h"
+#include "fontformat/glyph_layout.h"
 #include "font_oracles.h"
 #include "fonts/english_fonts.h"
 #include "fonts/korean_font.h"

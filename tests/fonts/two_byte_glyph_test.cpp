@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "driver/glyph_layout.h"
+#include "fontformat/glyph_layout.h"
 #include "font_oracles.h"
 #include "platform/far_memory.h"
 #include "screen/driver_calls.h"

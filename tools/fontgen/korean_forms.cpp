@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/glyph_layout.h"
+#include "fontformat/glyph_layout.h"
 #include "fontformat/hangul_table.h"
 #include "legibility.h"
 #include "legible_descent.h"
@@ -12,7 +12,7 @@ namespace {
 
 // Glyphs are written at byte offset glyph * 32.
 void put(std::vector<uint8_t>& file, size_t glyph, const Glyph16& g) {
-    std::memcpy(file.data() + glyph * 32, g.data(), 32);
+    std::memcpy(file.data() + glyph * GLYPH_BYTES, g.data(), GLYPH_BYTES);
 }
 
 // The whole font drawn from a file's bytes as the driver draws it, and measured.
@@ -159,7 +159,7 @@ std::vector<uint8_t> jamo_file(const JamoSolution& sol) {
     const PlainPieces& plain = sol.plain;
     const std::vector<Glyph16>& pieces = sol.pieces;
     int initial_sets = 5 + sol.initial_sets_with_final;
-    std::vector<uint8_t> file(size_t(initial_sets * 20 + 4 * 22 + 4 * 28) * 32, 0);
+    std::vector<uint8_t> file(size_t(uint32_t(initial_sets) * INITIAL_SET_GLYPHS + 4 * VOWEL_SET_GLYPHS + 4 * FINAL_SET_GLYPHS) * GLYPH_BYTES, 0);
     for (int set = 0; set < 5; ++set)
         for (int i = 1; i < 20; ++i) put(file, size_t(set * 20 + i), plain.initial(set, i));
     for (int set = 0; set < sol.initial_sets_with_final; ++set)
@@ -249,16 +249,18 @@ std::vector<uint8_t> glyph_table_file(const KoreanSource& src, const JamoSolutio
         // as block 2 row 0, so its first glyph is the fill under every lone final (ㄳ) and
         // stays blank.
         if (i != 12)
-            put(file, size_t(440 + (i - 1) * 22),
+            put(file, size_t(COMPOSED_BLOCK2_GLYPH + uint32_t(i - 1) * 22),
                 whole_source ? jamo.pieces[size_t(jamo.with_final_set(9) * 20 + i)] : src.initial_alone[size_t(i)]);
         for (int v = 1; v < 22; ++v) {
             int n = syllable_number(i, v, 0);
             put(file, size_t(i * 22 + v), src.present[size_t(n)] ? src.syllable[size_t(n)] : jamo.plain.composed(i, v));
-            put(file, size_t(440 + (i - 1) * 22 + v), pieces[size_t((i - 1) * 21 + v - 1)]);
+            put(file, size_t(COMPOSED_BLOCK2_GLYPH + uint32_t((i - 1) * 22 + v)), pieces[size_t((i - 1) * 21 + v - 1)]);
         }
     }
     for (int set = 0; set < 2; ++set)
-        for (int f = 1; f < 28; ++f) put(file, size_t(858 + set * 27 + f - 1), pieces[size_t(PAIRS + set * 27 + f - 1)]);
+        for (int f = 1; f < 28; ++f)
+            put(file, size_t(COMPOSED_FIRST_FINALS_GLYPH + uint32_t(set) * TABLE_FINAL_SET_GLYPHS + uint32_t(f - 1)),
+                pieces[size_t(PAIRS + set * 27 + f - 1)]);
     return file;
 }
 

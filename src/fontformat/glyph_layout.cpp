@@ -1,7 +1,10 @@
-#include "driver/glyph_layout.h"
+#include "fontformat/glyph_layout.h"
 
 #include <array>
 #include <cstddef>
+
+const uint8_t initial_set_for_vowel[22] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 3, 3, 3, 1, 2, 4, 4, 4, 2, 1, 3, 0};
+const uint8_t vowel_set_for_initial[20] = {0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1};
 
 namespace {
 
