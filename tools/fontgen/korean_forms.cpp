@@ -1,6 +1,8 @@
 #include "korean_forms.h"
 
 #include <cstring>
+#include <future>
+#include <utility>
 
 #include "fontformat/glyph_layout.h"
 #include "fontformat/hangul_table.h"
@@ -20,6 +22,12 @@ Legibility legibility_of_file(const std::vector<uint8_t>& file, const KoreanSour
     std::vector<uint8_t> table(HANGUL_TABLE_BYTES);
     hangul_table_of_font_file(file.data(), file.size(), table.data());
     return measure_legibility(drawn_syllables(table.data(), sets.data()), src);
+}
+
+bool better_legibility(const Legibility& a, const Legibility& b) {
+    if (a.misread.size() != b.misread.size()) return a.misread.size() < b.misread.size();
+    if (a.identical != b.identical) return a.identical > b.identical;
+    return a.wrong_pixels < b.wrong_pixels;
 }
 
 // Syllables without a final: initial sets 0-4 by vowel, vowel sets 0-1 by initial. Pieces:
@@ -221,7 +229,28 @@ JamoSolution solve_jamo(const KoreanSource& src, bool ten_sets, const FinalSets&
         std::copy(ten.pieces.begin() + ten.vowel_base, ten.pieces.end(), sol.pieces.begin() + sol.vowel_base);
         sol.pieces = solve_pieces(count, uses, sol.pieces, 10, sol.vowel_base);
     }
-    if (legible) sol.pieces = legible_descent(sol.pieces, uses, src);
+    if (legible) {
+        // The repairs are greedy and where they end depends on what breaking an identical
+        // syllable is taken to cost; of a few such costs the most legible outcome is kept
+        // (fewest misread, then most identical, then fewest wrong pixels).
+        // Measured: with 4 alone the slanted 8-set font kept 108 syllables misread, with 5 alone
+        // 83; one of the three leaves every Unifont style legible.
+        const long costs[] = {5, 4, 6};
+        std::vector<std::future<std::pair<std::vector<Glyph16>, Legibility>>> tries;
+        for (long broken_cost : costs)
+            tries.push_back(std::async(std::launch::async, [&, broken_cost] {
+                JamoSolution tried = sol;
+                tried.pieces = legible_descent(sol.pieces, uses, src, 1e18, broken_cost);
+                return std::pair{tried.pieces, legibility_of_file(jamo_file(tried), src, sets)};
+            }));
+        std::vector<Glyph16> best;
+        Legibility best_legibility;
+        for (auto& t : tries) {
+            auto [pieces, l] = t.get();
+            if (best.empty() || better_legibility(l, best_legibility)) best = pieces, best_legibility = l;
+        }
+        sol.pieces = best;
+    }
     move_shared_strokes_to_initials(sol.pieces, sol.initial_sets_with_final,
                                     [&](int v) { return sol.with_final_set(v); }, sol.vowel_base);
     move_shared_final_strokes_to_vowels(
