@@ -70,13 +70,13 @@ constexpr uint8_t final_set_for_vowel[22] = {
 };
 
 // Finals whose vowels group otherwise: the set of each vowel for that final. Unifont places
-// ㄱ ㄳ ㄵ ㄶ ㅀ ㅅ in three places (for ㄱ under ㅏ and its kin, a row lower under ㅓ and its
-// kin, and under the horizontal vowels; for ㄵ ㄶ ㅀ under ㅏ ㅑ ㅘ ㅙ ㅚ ㅢ apart from the rest).
-// The 12,800- and 11,520-byte forms have a set for each place; the composed-glyph form has
-// only set 3 and one set for the other three, so each of these finals puts into set 3 the
-// place that cannot share a final with another (ㅓ's for ㄱ, the single stems' for ㄳ and ㅅ,
-// ㅏ's for ㄵ ㄶ ㅀ) and the two others into sets 0-2, where one of them reads right with
-// the other's final. Unifont draws ㄴ in eleven shapes across the vowels, and lowers the bar
+// ㄱ ㄳ ㄽ ㅀ ㅄ ㅅ in three places (ㄱ under ㅏ and its kin, a row lower under ㅓ and its kin,
+// and under the horizontal vowels) and ㄵ ㄶ in two (under ㅏ ㅑ ㅘ ㅙ ㅚ ㅢ and under the
+// rest). The 12,800- and 11,520-byte forms have a set for each place; the composed-glyph form
+// has only set 3 and one set for the other three, so each of these finals puts into set 3
+// the place that shares a final with no other (ㅓ's for ㄱ, the single stems' for ㄳ and ㅅ,
+// ㅏ's for ㄵ ㄶ ㄽ ㅀ ㅄ) and the others into sets 0-2, where one of them reads right
+// with the other's final (ㄱ under ㅗ with ㅏ's, ㄳ under ㅐ with ㅗ's). Unifont draws ㄴ in eleven shapes across the vowels, and lowers the bar
 // of the vowels built on ㅜ by a row over it alone, so no grouping redraws all its
 // syllables; its grouping keeps each of them nearest to its own glyph with the most
 // identical.
@@ -112,6 +112,13 @@ constexpr FinalGrouping OTHER_GROUPINGS[] = {
     {6, {0, 3, 1, 3, 1, 2, 1, 2, 1, 0, 3, 3, 3, 0, 0, 2, 2, 2, 0, 0, 3, 2}},    // ㄶ as ㄵ
     {15, {0, 3, 1, 3, 1, 2, 1, 2, 1, 0, 3, 3, 3, 0, 0, 2, 2, 2, 0, 0, 3, 2}},   // ㅀ as ㄵ
     {19, {2, 3, 1, 3, 1, 3, 1, 3, 1, 2, 3, 3, 3, 2, 2, 3, 3, 3, 2, 2, 3, 3}},   // ㅅ as ㄳ
+    {12, {0,                 // ㄽ alone
+          3, 3, 3, 3,        // ㅏ ㅐ ㅑ ㅒ
+          2, 3, 2, 3,        // ㅓ ㅔ ㅕ ㅖ
+          0, 3, 3, 3,        // ㅗ ㅘ ㅙ ㅚ
+          0, 0, 2, 2, 2,     // ㅛ ㅜ ㅝ ㅞ ㅟ
+          0, 0, 3, 2}},      // ㅠ ㅡ ㅢ ㅣ
+    {18, {0, 3, 3, 3, 3, 2, 3, 2, 3, 0, 3, 3, 3, 0, 0, 2, 2, 2, 0, 0, 3, 2}},   // ㅄ as ㄽ
 };
 
 constexpr std::array<uint8_t, FINAL_SET_ENTRIES> make_final_set_table() {
