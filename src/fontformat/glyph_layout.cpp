@@ -79,7 +79,8 @@ constexpr uint8_t final_set_for_vowel[22] = {
 // with the other's final (ㄱ under ㅗ with ㅏ's, ㄳ under ㅐ with ㅗ's). Unifont draws ㄴ in eleven shapes across the vowels, and lowers the bar
 // of the vowels built on ㅜ by a row over it alone, so no grouping redraws all its
 // syllables; its grouping keeps each of them nearest to its own glyph with the most
-// identical.
+// identical, and puts into set 3 ㄴ's place under ㅓ ㅕ ㅣ (which ㅜ and ㅟ share), which
+// leaves the composed-glyph fonts of Baekmuk the fewest syllables misread.
 struct FinalGrouping {
     uint8_t final;
     uint8_t set_of_vowel[22];
@@ -97,12 +98,12 @@ constexpr FinalGrouping OTHER_GROUPINGS[] = {
          2, 3, 3, 3,         // ㅗ ㅘ ㅙ ㅚ
          2, 2, 3, 3, 3,      // ㅛ ㅜ ㅝ ㅞ ㅟ
          2, 2, 3, 3}},       // ㅠ ㅡ ㅢ ㅣ
-    {4, {3,                  // ㄴ alone
+    {4, {2,                  // ㄴ alone
          1, 1, 0, 1,         // ㅏ ㅐ ㅑ ㅒ
-         2, 0, 2, 1,         // ㅓ ㅔ ㅕ ㅖ
-         3, 0, 0, 0,         // ㅗ ㅘ ㅙ ㅚ
-         1, 2, 3, 3, 2,      // ㅛ ㅜ ㅝ ㅞ ㅟ
-         3, 3, 0, 2}},       // ㅠ ㅡ ㅢ ㅣ
+         3, 0, 3, 1,         // ㅓ ㅔ ㅕ ㅖ
+         2, 0, 0, 0,         // ㅗ ㅘ ㅙ ㅚ
+         1, 3, 2, 2, 3,      // ㅛ ㅜ ㅝ ㅞ ㅟ
+         2, 2, 0, 3}},       // ㅠ ㅡ ㅢ ㅣ
     {5, {0,                  // ㄵ alone
          3, 1, 3, 1,         // ㅏ ㅐ ㅑ ㅒ
          2, 1, 2, 1,         // ㅓ ㅔ ㅕ ㅖ
