@@ -233,8 +233,8 @@ JamoSolution solve_jamo(const KoreanSource& src, bool ten_sets, const FinalSets&
         // The repairs are greedy and where they end depends on what breaking an identical
         // syllable is taken to cost; of a few such costs the most legible outcome is kept
         // (fewest misread, then most identical, then fewest wrong pixels).
-        // Measured: with 4 alone the slanted 8-set font kept 108 syllables misread, with 5 alone
-        // 83; one of the three leaves every Unifont style legible.
+        // Measured when the final sets were last chosen: with one cost alone the slanted 8-set
+        // font kept 83 to 108 syllables misread; one of the three leaves every style legible.
         const long costs[] = {5, 4, 6};
         std::vector<std::future<std::pair<std::vector<Glyph16>, Legibility>>> tries;
         for (long broken_cost : costs)
@@ -345,8 +345,13 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets&
     // pixel or two from the first, in every syllable the piece serves; the measure counts
     // them legible, a reader sees stray dots and clumps. There only the repairs that cost no
     // more than they gain are made (the rest stay misread, see the README).
-    const double max_price = src.present_count() < SYLLABLES ? 1.0 : 1e18;
-    if (legible) best = legible_descent(best, uses, src, max_price);
+    const bool whole_source = src.present_count() == SYLLABLES;
+    const double max_price = whole_source ? 1e18 : 1.0;
+    // From a whole source the initial-plus-vowel parts take no repair that breaks an identical
+    // syllable (such a repair puts a stroke of one final into every syllable of a pair: the
+    // top of ㄴ under ㅏ made 361 syllables differ); the finals take them. For Baekmuk both do,
+    // which leaves it fewer syllables misread.
+    if (legible) best = legible_descent(best, uses, src, max_price, 4, whole_source ? PAIRS : 0);
     move_shared_final_strokes_to_vowels(
         best, 2, [&](int v, int f) { return two_sets[final_set_of(sets, v, f)]; },
         [](int s, int f) { return PAIRS + s * 27 + f - 1; },

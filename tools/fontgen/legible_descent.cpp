@@ -38,7 +38,7 @@ struct Move {
 };
 
 struct Effect {
-    long badness = 0, pixels = 0, broken = 0;
+    long badness = 0, pixels = 0, broken = 0, newly_broken = 0;
     long cost(long broken_cost) const { return pixels + broken_cost * broken; }
     long gain() const { return -badness; }
     bool better_than_nothing(long broken_cost) const { return badness < 0 || (badness == 0 && cost(broken_cost) < 0); }
@@ -46,8 +46,9 @@ struct Effect {
 
 class Descent {
 public:
-    Descent(std::vector<Glyph16> pieces, const std::vector<PieceUse>& uses, const KoreanSource& source, long broken_cost)
-        : broken_cost_(broken_cost), pieces_(std::move(pieces)), uses_(uses), source_(source), uses_of_(pieces_.size()), state_(uses.size()),
+    Descent(std::vector<Glyph16> pieces, const std::vector<PieceUse>& uses, const KoreanSource& source, long broken_cost,
+            int breakable_from)
+        : broken_cost_(broken_cost), breakable_from_(breakable_from), pieces_(std::move(pieces)), uses_(uses), source_(source), uses_of_(pieces_.size()), state_(uses.size()),
           mark_(uses.size(), 0) {
         for (int n = 0; n < SYLLABLES; ++n)
             if (source.present[size_t(n)]) index_.add(n, source.syllable[size_t(n)]);
@@ -80,7 +81,7 @@ public:
             for (const Move& m : moves) {
                 if (!waiting.insert(key(m)).second) continue;
                 Effect e = evaluate(m);
-                if (e.gain() <= 0) continue;
+                if (e.gain() <= 0 || !allowed(m, e)) continue;
                 heap.push_back({double(e.cost(broken_cost_)) / double(e.gain()), m});
                 std::push_heap(heap.begin(), heap.end(), later);
             }
@@ -92,7 +93,7 @@ public:
             Entry top = heap.back();
             heap.pop_back();
             Effect e = evaluate(top.move);
-            if (e.gain() <= 0) {
+            if (e.gain() <= 0 || !allowed(top.move, e)) {
                 waiting.erase(key(top.move));
                 continue;
             }
@@ -165,6 +166,15 @@ public:
     const std::vector<Glyph16>& pieces() const { return pieces_; }
 
 private:
+    // Pieces numbered below breakable_from_ take only repairs that leave every identical
+    // syllable identical.
+    bool allowed(const Move& m, const Effect& e) const {
+        if (!e.newly_broken) return true;
+        for (int p : m.piece)
+            if (p >= 0 && p < breakable_from_) return false;
+        return true;
+    }
+
     Glyph16 others_of(size_t u, size_t p) const {
         Glyph16 others{};
         for (int q : uses_[u].piece)
@@ -247,6 +257,7 @@ private:
             int own = s.own + (target_lit == was ? 1 : -1);
             e.pixels += own - s.own;
             e.broken += (own != 0) - (s.own != 0);
+            e.newly_broken += s.own == 0 && own != 0;
             // One pixel moves each distance by one: a drawing three pixels or more nearer its
             // own glyph than any other stays legible, and only rivals within one pixel of the
             // nearest can be the nearest after.
@@ -285,6 +296,7 @@ private:
     }
 
     long broken_cost_;
+    int breakable_from_;
     std::vector<Glyph16> pieces_;
     const std::vector<PieceUse>& uses_;
     const KoreanSource& source_;
@@ -299,8 +311,9 @@ private:
 }  // namespace
 
 std::vector<Glyph16> legible_descent(std::vector<Glyph16> pieces, const std::vector<PieceUse>& uses,
-                                     const KoreanSource& source, double max_price, long broken_cost) {
-    Descent d(std::move(pieces), uses, source, broken_cost);
+                                     const KoreanSource& source, double max_price, long broken_cost,
+                                     int breakable_from) {
+    Descent d(std::move(pieces), uses, source, broken_cost, breakable_from);
     for (int pass = 0; pass < 3; ++pass) {
         d.repair(max_price);
         for (int sweep = 0; sweep < 8; ++sweep)
