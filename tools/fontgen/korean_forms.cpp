@@ -307,6 +307,17 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets&
                     uses.push_back({&src.syllable[size_t(syllable_number(i, v, f))],
                                     {(i - 1) * 21 + (v - 1), PAIRS + two_sets[final_set_of(sets, v, f)] * 27 + f - 1, -1},
                                     syllable_number(i, v, f)});
+    // Unifont's ㅅ under the horizontal vowels reads right with the ㅅ of ㅐ ㅒ ㅔ ㅖ that shares
+    // its final set here, not the other way round; fitted with them, the final settles on the
+    // majority's place and both differ. So those syllables stay out of the fit (the legibility
+    // pass still weighs them).
+    std::vector<PieceUse> fitted;
+    const bool whole_source = src.present_count() == SYLLABLES;
+    for (const PieceUse& u : uses) {
+        int v = u.syllable / 28 % 21 + 1, f = u.syllable % 28;
+        bool horizontal = v == 9 || v == 13 || v == 14 || v == 18 || v == 19;
+        if (!(whole_source && f == 19 && horizontal)) fitted.push_back(u);
+    }
     auto measure = [&](const std::vector<Glyph16>& pieces) {
         return legibility_of_file(glyph_table_file(src, jamo, pieces), src, sets);
     };
@@ -329,7 +340,7 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets&
             start[size_t(PAIRS + f - 1)] = jamo.pieces[size_t(jamo.final_base + shared_from * 27 + f - 1)];
             start[size_t(PAIRS + 27 + f - 1)] = jamo.pieces[size_t(jamo.final_base + 3 * 27 + f - 1)];
         }
-        consider(solve_pieces(PAIRS + 2 * 27, uses, start));
+        consider(solve_pieces(PAIRS + 2 * 27, fitted, start));
     }
     // A source drawn syllable by syllable may fit the jamo pieces badly; then the common
     // parts are the better start (pairs it lacks still come from the jamo pieces).
@@ -338,14 +349,13 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets&
     for (size_t p = 0; p < size_t(PAIRS); ++p)
         if (common.served[p]) start[p] = common.pair[p];
     std::copy(common.finals.begin(), common.finals.end(), start.begin() + PAIRS);
-    consider(solve_pieces(PAIRS + 2 * 27, uses, start));
+    consider(solve_pieces(PAIRS + 2 * 27, fitted, start));
     // A source that lacks syllables (Baekmuk's 2,350, drawn one by one) fits the form loosely:
     // its syllables lie 10-25 pixels from their drawings, and the repairs that would bring
     // them all nearer to their own glyphs than to any other are strokes drawn a second time a
     // pixel or two from the first, in every syllable the piece serves; the measure counts
     // them legible, a reader sees stray dots and clumps. There only the repairs that cost no
     // more than they gain are made (the rest stay misread, see the README).
-    const bool whole_source = src.present_count() == SYLLABLES;
     const double max_price = whole_source ? 1e18 : 1.0;
     // From a whole source the initial-plus-vowel parts take no repair that breaks an identical
     // syllable (such a repair puts a stroke of one final into every syllable of a pair: the
