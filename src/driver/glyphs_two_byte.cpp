@@ -1,12 +1,12 @@
 #include <cstring>
 
-#include "driver/glyph_layout.h"
+#include "fontformat/glyph_layout.h"
 #include "driver/glyphs.h"
 
 namespace {
 
-constexpr uint32_t GLYPH = 32;
-constexpr uint32_t BLOCK2 = 440, BLOCK3 = 880;
+constexpr uint32_t GLYPH = GLYPH_BYTES;
+constexpr uint32_t BLOCK2 = TABLE_BLOCK2_GLYPH, BLOCK3 = TABLE_BLOCK3_GLYPH;
 
 bool copy_glyph(FarPtr base, uint32_t number, uint8_t out[32]) {
     const uint8_t* src = far_bytes(base.advanced(number * GLYPH), GLYPH);
@@ -33,7 +33,7 @@ bool hangul_glyph_from_table(const uint8_t* table, uint16_t code, uint8_t out[32
         return true;
     }
     const uint8_t* final =
-        table + (BLOCK3 + uint32_t(final_sets[j.vowel * 28 + j.final] & 3) * 27 + uint32_t(j.final - 1)) * GLYPH;
+        table + (BLOCK3 + uint32_t(final_sets[j.vowel * 28 + j.final] & 3) * TABLE_FINAL_SET_GLYPHS + uint32_t(j.final - 1)) * GLYPH;
     const uint8_t* initial_and_vowel = table + (BLOCK2 + pair) * GLYPH;
     for (uint32_t k = 0; k < GLYPH; ++k) out[k] = uint8_t(initial_and_vowel[k] | final[k]);
     return true;
@@ -46,5 +46,5 @@ void two_byte_glyph(const FontBuffers& fonts, uint16_t code, uint8_t out[32]) {
         copy_glyph(fonts.symbol_font, uint32_t(symbol), out);
         return;
     }
-    hangul_glyph_from_table(far_bytes(fonts.hangul_table, (BLOCK3 + 4 * 27) * GLYPH), code, out);
+    hangul_glyph_from_table(far_bytes(fonts.hangul_table, TABLE_GLYPHS * GLYPH), code, out);
 }

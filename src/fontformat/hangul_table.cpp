@@ -3,20 +3,17 @@
 #include <cstring>
 #include <vector>
 
-const uint8_t initial_set_for_vowel[22] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 3, 3, 3, 1, 2, 4, 4, 4, 2, 1, 3, 0};
-const uint8_t vowel_set_for_initial[20] = {0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1};
-
 namespace {
 
 // Where the sets of the 10-set jamo layout begin, in bytes.
-constexpr uint32_t INITIAL_SET_BYTES = 20 * GLYPH_BYTES;
-constexpr uint32_t VOWEL_BASE = 6400, VOWEL_SET_BYTES = 22 * GLYPH_BYTES;
-constexpr uint32_t FINAL_BASE = 9216, FINAL_SET_BYTES = 28 * GLYPH_BYTES;
+constexpr uint32_t INITIAL_SET_BYTES = INITIAL_SET_GLYPHS * GLYPH_BYTES;
+constexpr uint32_t VOWEL_BASE = JAMO_10_VOWEL_GLYPH * GLYPH_BYTES, VOWEL_SET_BYTES = VOWEL_SET_GLYPHS * GLYPH_BYTES;
+constexpr uint32_t FINAL_BASE = JAMO_10_FINAL_GLYPH * GLYPH_BYTES, FINAL_SET_BYTES = FINAL_SET_GLYPHS * GLYPH_BYTES;
 
 // Table layout: block 1, block 2, and block 3 with four final sets of 27 glyphs.
-constexpr uint32_t BLOCK2_BYTES = 440 * GLYPH_BYTES;
-constexpr uint32_t BLOCK3_BYTES = 880 * GLYPH_BYTES;
-constexpr uint32_t TABLE_FINAL_SET_BYTES = 27 * GLYPH_BYTES;
+constexpr uint32_t BLOCK2_BYTES = TABLE_BLOCK2_GLYPH * GLYPH_BYTES;
+constexpr uint32_t BLOCK3_BYTES = TABLE_BLOCK3_GLYPH * GLYPH_BYTES;
+constexpr uint32_t TABLE_FINAL_SET_BYTES = TABLE_FINAL_SET_GLYPHS * GLYPH_BYTES;
 
 }  // namespace
 
@@ -47,20 +44,25 @@ void compose_table_from_jamo_font(const uint8_t* font, uint8_t* table) {
 void widen_jamo_font_8_sets(uint8_t* font) {
     // The vowel and final sets move up by two sets, the file's set 7 (compound vowels) serves
     // sets 8 and 9, its set 6 (horizontal vowels) sets 6 and 7.
-    std::memmove(font + 6400, font + 5120, 6400);
-    std::memcpy(font + 5120, font + 4480, INITIAL_SET_BYTES);
-    std::memcpy(font + 5760, font + 4480, INITIAL_SET_BYTES);
-    std::memcpy(font + 4480, font + 3840, INITIAL_SET_BYTES);
+    constexpr uint32_t EIGHT_SET_VOWELS = JAMO_8_VOWEL_GLYPH * GLYPH_BYTES;
+    auto initial_set = [&](int k) { return font + k * INITIAL_SET_BYTES; };
+    std::memmove(font + VOWEL_BASE, font + EIGHT_SET_VOWELS, JAMO_FONT_8_SETS - EIGHT_SET_VOWELS);
+    std::memcpy(initial_set(8), initial_set(7), INITIAL_SET_BYTES);
+    std::memcpy(initial_set(9), initial_set(7), INITIAL_SET_BYTES);
+    std::memcpy(initial_set(7), initial_set(6), INITIAL_SET_BYTES);
 }
 
 void rearrange_glyph_table_font(const uint8_t* font, uint8_t* table) {
     std::memcpy(table, font, BLOCK2_BYTES);
     // The file has no block-2 row for a missing initial; its row for ㅇ stands in.
-    std::memcpy(table + BLOCK2_BYTES, font + 21824, 22 * GLYPH_BYTES);
-    std::memcpy(table + BLOCK2_BYTES + 22 * GLYPH_BYTES, font + BLOCK2_BYTES, 418 * GLYPH_BYTES);
+    std::memcpy(table + BLOCK2_BYTES, font + COMPOSED_STAND_IN_ROW_GLYPH * GLYPH_BYTES, 22 * GLYPH_BYTES);
+    std::memcpy(table + BLOCK2_BYTES + 22 * GLYPH_BYTES, font + COMPOSED_BLOCK2_GLYPH * GLYPH_BYTES,
+                (COMPOSED_FIRST_FINALS_GLYPH - COMPOSED_BLOCK2_GLYPH) * GLYPH_BYTES);
     for (int s = 0; s < 3; ++s)
-        std::memcpy(table + BLOCK3_BYTES + s * TABLE_FINAL_SET_BYTES, font + 27456, TABLE_FINAL_SET_BYTES);
-    std::memcpy(table + BLOCK3_BYTES + 3 * TABLE_FINAL_SET_BYTES, font + 28320, TABLE_FINAL_SET_BYTES);
+        std::memcpy(table + BLOCK3_BYTES + s * TABLE_FINAL_SET_BYTES, font + COMPOSED_FIRST_FINALS_GLYPH * GLYPH_BYTES,
+                    TABLE_FINAL_SET_BYTES);
+    std::memcpy(table + BLOCK3_BYTES + 3 * TABLE_FINAL_SET_BYTES, font + COMPOSED_SECOND_FINALS_GLYPH * GLYPH_BYTES,
+                TABLE_FINAL_SET_BYTES);
 }
 
 bool hangul_table_of_font_file(const uint8_t* bytes, size_t length, uint8_t* table) {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "driver/glyph_layout.h"
+#include "fontformat/glyph_layout.h"
 #include "font_oracles.h"
 #include "fonts/english_fonts.h"
 #include "fonts/korean_font.h"
@@ -100,7 +100,7 @@ TEST_F(BuiltFonts, UnifontSyllablesAreRedrawnFaithfully) {
     } cases[] = {
         // Legibility first: syllables that would read as another are drawn otherwise.
         {"VEK.KOR", plain, 0.975, 0.35},      // 10 initial sets
-        {"UNIGLYPH.KOR", plain, 0.66, 2.5},   // composed glyphs, two final sets
+        {"UNIGLYPH.KOR", plain, 0.86, 1.6},   // composed glyphs, two final sets
         {"UNIBOLD.KOR", bold, 0.68, 3.2},     // 8 initial sets: fewer shapes for syllables with a final
     };
     for (const Case& c : cases) {

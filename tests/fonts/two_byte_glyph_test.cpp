@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "driver/glyph_layout.h"
+#include "fontformat/glyph_layout.h"
 #include "font_oracles.h"
 #include "platform/far_memory.h"
 #include "screen/driver_calls.h"
@@ -83,14 +83,20 @@ TEST_F(TwoByteGlyphs, SyllablesComeFromBlockOneOrBlockTwoWithAFinal) {
         int i, v, f, set;
     } cases[] = {
         {"각", 1, 1, 1, 0},  {"갹", 1, 3, 1, 0},   {"괙", 1, 11, 1, 0}, {"긕", 1, 20, 1, 0},  {"객", 1, 2, 1, 1},
-        {"겍", 1, 6, 1, 1},  {"걱", 1, 5, 1, 2},   {"긱", 1, 21, 1, 2}, {"궉", 1, 15, 1, 2},  {"곡", 1, 9, 1, 3},
-        {"굲", 1, 14, 6, 3}, {"흫", 19, 19, 27, 3}, {"햏", 19, 2, 27, 1}, {"뷁", 8, 16, 9, 2},
-        // ㄴ groups its vowels otherwise: ㅏ and ㅛ with ㅐ, ㅔ with ㅑ, ㅜ and ㅟ with ㅓ, ㅝ ㅞ
-        // with ㅗ.
-        {"간", 1, 1, 4, 1},  {"겐", 1, 6, 4, 0},   {"굔", 1, 13, 4, 1}, {"군", 1, 14, 4, 2},  {"귄", 1, 17, 4, 2},
-        {"권", 1, 15, 4, 3}, {"궨", 1, 16, 4, 3},  {"균", 1, 18, 4, 3}, {"건", 1, 5, 4, 2},   {"곤", 1, 9, 4, 3},
+        {"겍", 1, 6, 1, 1},  {"흫", 19, 19, 27, 3}, {"햏", 19, 2, 27, 1}, {"뷁", 8, 16, 9, 2}, {"걷", 1, 5, 7, 2},
+        // Finals that Unifont draws in three places take the vowels of the place the
+        // composed-glyph form cannot share into set 3: ㄱ those with a stroke left of the stem,
+        // ㄳ and ㅅ every vertical vowel but the double stems, ㄵ ㄶ ㅀ ㅏ ㅑ ㅘ ㅙ ㅚ ㅢ, ㄽ ㅄ
+        // those with a stroke right of the stem.
+        {"걱", 1, 5, 1, 3},  {"긱", 1, 21, 1, 3},  {"궉", 1, 15, 1, 3}, {"곡", 1, 9, 1, 2},   {"갓", 1, 1, 19, 3},
+        {"갯", 1, 2, 19, 1}, {"곳", 1, 9, 19, 2},  {"앉", 12, 1, 5, 3}, {"굲", 1, 14, 6, 0},  {"앓", 12, 1, 15, 3},
+        {"값", 1, 1, 18, 3}, {"없", 12, 5, 18, 2},  {"옰", 12, 9, 12, 0},
+        // ㄴ groups its vowels otherwise: ㅏ and ㅛ with ㅐ, ㅔ with ㅑ, ㅜ and ㅟ with ㅓ in set 3,
+        // ㅝ ㅞ with ㅗ.
+        {"간", 1, 1, 4, 1},  {"겐", 1, 6, 4, 0},   {"굔", 1, 13, 4, 1}, {"군", 1, 14, 4, 3},  {"귄", 1, 17, 4, 3},
+        {"권", 1, 15, 4, 2}, {"궨", 1, 16, 4, 2},  {"균", 1, 18, 4, 2}, {"건", 1, 5, 4, 3},   {"곤", 1, 9, 4, 2},
         // A final without a vowel takes the set of the horizontal vowels.
-        {"ㄳ", 0, 0, 3, 3},  {"ㄵ", 0, 0, 5, 3},   {"ㅄ", 0, 0, 18, 3},
+        {"ㄳ", 0, 0, 3, 2},  {"ㄵ", 0, 0, 5, 0},   {"ㅄ", 0, 0, 18, 0},  {"ㄽ", 0, 0, 12, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(draw_two_byte(code_of(c.text)),

@@ -59,17 +59,27 @@ std::string digits(const std::array<uint8_t, 22>& row) {
 
 }  // namespace
 
+// The grouping of all finals is read from ㄷ, one of the finals that group their vowels the
+// common way; finals with a grouping of their own (other than ㄴ) keep it.
+constexpr int COMMON = 7;
+
 FinalSets FinalGroupings::table() const {
-    FinalSets t{};
-    for (int v = 0; v < 22; ++v)
-        for (int f = 1; f < 28; ++f) t[size_t(v * 28 + f)] = f == NIEUN ? nieun[size_t(v)] : all[size_t(v)];
+    FinalSets t = base;
+    for (int f = 1; f < 28; ++f) {
+        bool common = true;
+        for (int v = 0; v < 22; ++v) common &= final_set_of(base, v, f) == final_set_of(base, v, COMMON);
+        for (int v = 0; v < 22; ++v)
+            if (f == NIEUN) t[size_t(v * 28 + f)] = nieun[size_t(v)];
+            else if (common) t[size_t(v * 28 + f)] = all[size_t(v)];
+    }
     return t;
 }
 
 FinalGroupings FinalGroupings::of(const FinalSets& sets) {
     FinalGroupings g;
+    g.base = sets;
     for (int v = 0; v < 22; ++v) {
-        g.all[size_t(v)] = uint8_t(final_set_of(sets, v, 1));
+        g.all[size_t(v)] = uint8_t(final_set_of(sets, v, COMMON));
         g.nieun[size_t(v)] = uint8_t(final_set_of(sets, v, NIEUN));
     }
     return g;

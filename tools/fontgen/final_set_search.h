@@ -1,6 +1,6 @@
 // Choosing the driver's final sets by measuring (fontgen --choose-final-sets). The driver takes
-// a syllable's final from one of four sets by its vowel, and ㄴ, which Unifont draws in more
-// shapes than any other final, by a grouping of its own. Starting from the driver's table,
+// a syllable's final from one of four sets by its vowel, and some finals, ㄴ above all, by a
+// grouping of their own. Starting from the driver's table,
 // every move of one vowel to another set (in the grouping of all finals or in that of ㄴ) is
 // weighed by building all the given fonts for it, legibility first: fewest misread syllables
 // (not counting those the source itself draws alike), then most identical, in the fonts whose
@@ -21,9 +21,11 @@ struct SearchFont {
     KoreanForm form;
 };
 
-// The grouping of all finals (by vowel 0-21) and the grouping of ㄴ.
+// The grouping of the finals that group their vowels the common way (by vowel 0-21) and the
+// grouping of ㄴ; the other finals keep their rows of base.
 struct FinalGroupings {
     std::array<uint8_t, 22> all{}, nieun{};
+    FinalSets base{};
     FinalSets table() const;
     static FinalGroupings of(const FinalSets& sets);
 };

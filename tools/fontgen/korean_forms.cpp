@@ -1,8 +1,10 @@
 #include "korean_forms.h"
 
 #include <cstring>
+#include <future>
+#include <utility>
 
-#include "driver/glyph_layout.h"
+#include "fontformat/glyph_layout.h"
 #include "fontformat/hangul_table.h"
 #include "legibility.h"
 #include "legible_descent.h"
@@ -12,7 +14,7 @@ namespace {
 
 // Glyphs are written at byte offset glyph * 32.
 void put(std::vector<uint8_t>& file, size_t glyph, const Glyph16& g) {
-    std::memcpy(file.data() + glyph * 32, g.data(), 32);
+    std::memcpy(file.data() + glyph * GLYPH_BYTES, g.data(), GLYPH_BYTES);
 }
 
 // The whole font drawn from a file's bytes as the driver draws it, and measured.
@@ -20,6 +22,12 @@ Legibility legibility_of_file(const std::vector<uint8_t>& file, const KoreanSour
     std::vector<uint8_t> table(HANGUL_TABLE_BYTES);
     hangul_table_of_font_file(file.data(), file.size(), table.data());
     return measure_legibility(drawn_syllables(table.data(), sets.data()), src);
+}
+
+bool better_legibility(const Legibility& a, const Legibility& b) {
+    if (a.misread.size() != b.misread.size()) return a.misread.size() < b.misread.size();
+    if (a.identical != b.identical) return a.identical > b.identical;
+    return a.wrong_pixels < b.wrong_pixels;
 }
 
 // Syllables without a final: initial sets 0-4 by vowel, vowel sets 0-1 by initial. Pieces:
@@ -159,7 +167,7 @@ std::vector<uint8_t> jamo_file(const JamoSolution& sol) {
     const PlainPieces& plain = sol.plain;
     const std::vector<Glyph16>& pieces = sol.pieces;
     int initial_sets = 5 + sol.initial_sets_with_final;
-    std::vector<uint8_t> file(size_t(initial_sets * 20 + 4 * 22 + 4 * 28) * 32, 0);
+    std::vector<uint8_t> file(size_t(uint32_t(initial_sets) * INITIAL_SET_GLYPHS + 4 * VOWEL_SET_GLYPHS + 4 * FINAL_SET_GLYPHS) * GLYPH_BYTES, 0);
     for (int set = 0; set < 5; ++set)
         for (int i = 1; i < 20; ++i) put(file, size_t(set * 20 + i), plain.initial(set, i));
     for (int set = 0; set < sol.initial_sets_with_final; ++set)
@@ -221,7 +229,28 @@ JamoSolution solve_jamo(const KoreanSource& src, bool ten_sets, const FinalSets&
         std::copy(ten.pieces.begin() + ten.vowel_base, ten.pieces.end(), sol.pieces.begin() + sol.vowel_base);
         sol.pieces = solve_pieces(count, uses, sol.pieces, 10, sol.vowel_base);
     }
-    if (legible) sol.pieces = legible_descent(sol.pieces, uses, src);
+    if (legible) {
+        // The repairs are greedy and where they end depends on what breaking an identical
+        // syllable is taken to cost; of a few such costs the most legible outcome is kept
+        // (fewest misread, then most identical, then fewest wrong pixels).
+        // Measured when the final sets were last chosen: with one cost alone the slanted 8-set
+        // font kept 83 to 108 syllables misread; one of the three leaves every style legible.
+        const long costs[] = {5, 4, 6};
+        std::vector<std::future<std::pair<std::vector<Glyph16>, Legibility>>> tries;
+        for (long broken_cost : costs)
+            tries.push_back(std::async(std::launch::async, [&, broken_cost] {
+                JamoSolution tried = sol;
+                tried.pieces = legible_descent(sol.pieces, uses, src, 1e18, broken_cost);
+                return std::pair{tried.pieces, legibility_of_file(jamo_file(tried), src, sets)};
+            }));
+        std::vector<Glyph16> best;
+        Legibility best_legibility;
+        for (auto& t : tries) {
+            auto [pieces, l] = t.get();
+            if (best.empty() || better_legibility(l, best_legibility)) best = pieces, best_legibility = l;
+        }
+        sol.pieces = best;
+    }
     move_shared_strokes_to_initials(sol.pieces, sol.initial_sets_with_final,
                                     [&](int v) { return sol.with_final_set(v); }, sol.vowel_base);
     move_shared_final_strokes_to_vowels(
@@ -249,16 +278,18 @@ std::vector<uint8_t> glyph_table_file(const KoreanSource& src, const JamoSolutio
         // as block 2 row 0, so its first glyph is the fill under every lone final (ㄳ) and
         // stays blank.
         if (i != 12)
-            put(file, size_t(440 + (i - 1) * 22),
+            put(file, size_t(COMPOSED_BLOCK2_GLYPH + uint32_t(i - 1) * 22),
                 whole_source ? jamo.pieces[size_t(jamo.with_final_set(9) * 20 + i)] : src.initial_alone[size_t(i)]);
         for (int v = 1; v < 22; ++v) {
             int n = syllable_number(i, v, 0);
             put(file, size_t(i * 22 + v), src.present[size_t(n)] ? src.syllable[size_t(n)] : jamo.plain.composed(i, v));
-            put(file, size_t(440 + (i - 1) * 22 + v), pieces[size_t((i - 1) * 21 + v - 1)]);
+            put(file, size_t(COMPOSED_BLOCK2_GLYPH + uint32_t((i - 1) * 22 + v)), pieces[size_t((i - 1) * 21 + v - 1)]);
         }
     }
     for (int set = 0; set < 2; ++set)
-        for (int f = 1; f < 28; ++f) put(file, size_t(858 + set * 27 + f - 1), pieces[size_t(PAIRS + set * 27 + f - 1)]);
+        for (int f = 1; f < 28; ++f)
+            put(file, size_t(COMPOSED_FIRST_FINALS_GLYPH + uint32_t(set) * TABLE_FINAL_SET_GLYPHS + uint32_t(f - 1)),
+                pieces[size_t(PAIRS + set * 27 + f - 1)]);
     return file;
 }
 
@@ -276,6 +307,17 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets&
                     uses.push_back({&src.syllable[size_t(syllable_number(i, v, f))],
                                     {(i - 1) * 21 + (v - 1), PAIRS + two_sets[final_set_of(sets, v, f)] * 27 + f - 1, -1},
                                     syllable_number(i, v, f)});
+    // Unifont's ㅅ under the horizontal vowels reads right with the ㅅ of ㅐ ㅒ ㅔ ㅖ that shares
+    // its final set here, not the other way round; fitted with them, the final settles on the
+    // majority's place and both differ. So those syllables stay out of the fit (the legibility
+    // pass still weighs them).
+    std::vector<PieceUse> fitted;
+    const bool whole_source = src.present_count() == SYLLABLES;
+    for (const PieceUse& u : uses) {
+        int v = u.syllable / 28 % 21 + 1, f = u.syllable % 28;
+        bool horizontal = v == 9 || v == 13 || v == 14 || v == 18 || v == 19;
+        if (!(whole_source && f == 19 && horizontal)) fitted.push_back(u);
+    }
     auto measure = [&](const std::vector<Glyph16>& pieces) {
         return legibility_of_file(glyph_table_file(src, jamo, pieces), src, sets);
     };
@@ -298,7 +340,7 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets&
             start[size_t(PAIRS + f - 1)] = jamo.pieces[size_t(jamo.final_base + shared_from * 27 + f - 1)];
             start[size_t(PAIRS + 27 + f - 1)] = jamo.pieces[size_t(jamo.final_base + 3 * 27 + f - 1)];
         }
-        consider(solve_pieces(PAIRS + 2 * 27, uses, start));
+        consider(solve_pieces(PAIRS + 2 * 27, fitted, start));
     }
     // A source drawn syllable by syllable may fit the jamo pieces badly; then the common
     // parts are the better start (pairs it lacks still come from the jamo pieces).
@@ -307,15 +349,19 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets&
     for (size_t p = 0; p < size_t(PAIRS); ++p)
         if (common.served[p]) start[p] = common.pair[p];
     std::copy(common.finals.begin(), common.finals.end(), start.begin() + PAIRS);
-    consider(solve_pieces(PAIRS + 2 * 27, uses, start));
+    consider(solve_pieces(PAIRS + 2 * 27, fitted, start));
     // A source that lacks syllables (Baekmuk's 2,350, drawn one by one) fits the form loosely:
     // its syllables lie 10-25 pixels from their drawings, and the repairs that would bring
     // them all nearer to their own glyphs than to any other are strokes drawn a second time a
     // pixel or two from the first, in every syllable the piece serves; the measure counts
     // them legible, a reader sees stray dots and clumps. There only the repairs that cost no
     // more than they gain are made (the rest stay misread, see the README).
-    const double max_price = src.present_count() < SYLLABLES ? 1.0 : 1e18;
-    if (legible) best = legible_descent(best, uses, src, max_price);
+    const double max_price = whole_source ? 1e18 : 1.0;
+    // From a whole source the initial-plus-vowel parts take no repair that breaks an identical
+    // syllable (such a repair puts a stroke of one final into every syllable of a pair: the
+    // top of ㄴ under ㅏ made 361 syllables differ); the finals take them. For Baekmuk both do,
+    // which leaves it fewer syllables misread.
+    if (legible) best = legible_descent(best, uses, src, max_price, 4, whole_source ? PAIRS : 0);
     move_shared_final_strokes_to_vowels(
         best, 2, [&](int v, int f) { return two_sets[final_set_of(sets, v, f)]; },
         [](int s, int f) { return PAIRS + s * 27 + f - 1; },

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "driver/glyph_layout.h"
+#include "fontformat/glyph_layout.h"
 #include "driver/glyphs.h"
 #include "glyph_index.h"
 #include "pieces.h"

@@ -16,9 +16,6 @@ namespace {
 constexpr int RIVAL_RADIUS = 8;
 constexpr int REGATHER_AFTER_FLIPS = RIVAL_RADIUS / 2 - 1;
 
-// What a syllable that stops being identical to its source costs, in wrong pixels: repairs
-// should rather add pixels to drawings that already differ.
-constexpr long BROKEN_COST = 4;
 
 struct UseState {
     Glyph16 drawn{};
@@ -41,16 +38,17 @@ struct Move {
 };
 
 struct Effect {
-    long badness = 0, pixels = 0, broken = 0;
-    long cost() const { return pixels + BROKEN_COST * broken; }
+    long badness = 0, pixels = 0, broken = 0, newly_broken = 0;
+    long cost(long broken_cost) const { return pixels + broken_cost * broken; }
     long gain() const { return -badness; }
-    bool better_than_nothing() const { return badness < 0 || (badness == 0 && cost() < 0); }
+    bool better_than_nothing(long broken_cost) const { return badness < 0 || (badness == 0 && cost(broken_cost) < 0); }
 };
 
 class Descent {
 public:
-    Descent(std::vector<Glyph16> pieces, const std::vector<PieceUse>& uses, const KoreanSource& source)
-        : pieces_(std::move(pieces)), uses_(uses), source_(source), uses_of_(pieces_.size()), state_(uses.size()),
+    Descent(std::vector<Glyph16> pieces, const std::vector<PieceUse>& uses, const KoreanSource& source, long broken_cost,
+            int breakable_from)
+        : broken_cost_(broken_cost), breakable_from_(breakable_from), pieces_(std::move(pieces)), uses_(uses), source_(source), uses_of_(pieces_.size()), state_(uses.size()),
           mark_(uses.size(), 0) {
         for (int n = 0; n < SYLLABLES; ++n)
             if (source.present[size_t(n)]) index_.add(n, source.syllable[size_t(n)]);
@@ -83,8 +81,8 @@ public:
             for (const Move& m : moves) {
                 if (!waiting.insert(key(m)).second) continue;
                 Effect e = evaluate(m);
-                if (e.gain() <= 0) continue;
-                heap.push_back({double(e.cost()) / double(e.gain()), m});
+                if (e.gain() <= 0 || !allowed(m, e)) continue;
+                heap.push_back({double(e.cost(broken_cost_)) / double(e.gain()), m});
                 std::push_heap(heap.begin(), heap.end(), later);
             }
         };
@@ -95,11 +93,11 @@ public:
             Entry top = heap.back();
             heap.pop_back();
             Effect e = evaluate(top.move);
-            if (e.gain() <= 0) {
+            if (e.gain() <= 0 || !allowed(top.move, e)) {
                 waiting.erase(key(top.move));
                 continue;
             }
-            double price = double(e.cost()) / double(e.gain());
+            double price = double(e.cost(broken_cost_)) / double(e.gain());
             if (price > max_price) {
                 waiting.erase(key(top.move));
                 continue;
@@ -142,8 +140,8 @@ public:
                         if (!((free >> b) & 1)) continue;
                         bool was_right = (right >> b) & 1;
                         long c = was_right ? 1 : -1;
-                        if (s.own == 0) c += BROKEN_COST;
-                        else if (s.own == 1 && !was_right) c -= BROKEN_COST;
+                        if (s.own == 0) c += broken_cost_;
+                        else if (s.own == 1 && !was_right) c -= broken_cost_;
                         cost[k * 8 + size_t(b)] += c;
                     }
                 }
@@ -154,7 +152,7 @@ public:
                     Move m;
                     m.piece[0] = int(p), m.k = k, m.bit = uint8_t(1 << b);
                     Effect e = evaluate(m);
-                    if (e.badness <= 0 && e.better_than_nothing()) apply(m), changed = true;
+                    if (e.badness <= 0 && e.better_than_nothing(broken_cost_)) apply(m), changed = true;
                 }
         }
         return changed;
@@ -168,6 +166,15 @@ public:
     const std::vector<Glyph16>& pieces() const { return pieces_; }
 
 private:
+    // Pieces numbered below breakable_from_ take only repairs that leave every identical
+    // syllable identical.
+    bool allowed(const Move& m, const Effect& e) const {
+        if (!e.newly_broken) return true;
+        for (int p : m.piece)
+            if (p >= 0 && p < breakable_from_) return false;
+        return true;
+    }
+
     Glyph16 others_of(size_t u, size_t p) const {
         Glyph16 others{};
         for (int q : uses_[u].piece)
@@ -250,6 +257,7 @@ private:
             int own = s.own + (target_lit == was ? 1 : -1);
             e.pixels += own - s.own;
             e.broken += (own != 0) - (s.own != 0);
+            e.newly_broken += s.own == 0 && own != 0;
             // One pixel moves each distance by one: a drawing three pixels or more nearer its
             // own glyph than any other stays legible, and only rivals within one pixel of the
             // nearest can be the nearest after.
@@ -287,6 +295,8 @@ private:
         }
     }
 
+    long broken_cost_;
+    int breakable_from_;
     std::vector<Glyph16> pieces_;
     const std::vector<PieceUse>& uses_;
     const KoreanSource& source_;
@@ -301,8 +311,9 @@ private:
 }  // namespace
 
 std::vector<Glyph16> legible_descent(std::vector<Glyph16> pieces, const std::vector<PieceUse>& uses,
-                                     const KoreanSource& source, double max_price) {
-    Descent d(std::move(pieces), uses, source);
+                                     const KoreanSource& source, double max_price, long broken_cost,
+                                     int breakable_from) {
+    Descent d(std::move(pieces), uses, source, broken_cost, breakable_from);
     for (int pass = 0; pass < 3; ++pass) {
         d.repair(max_price);
         for (int sweep = 0; sweep < 8; ++sweep)

@@ -6,8 +6,8 @@
 //   1. Repairs, cheapest first: every pixel that a misread drawing shares with its rival but
 //      not with its own source glyph can be set in one of its pieces (or cleared in all that
 //      have it); the change that removes the most badness for the fewest wrong pixels
-//      elsewhere goes first, a syllable no longer identical to its source counting as four
-//      wrong pixels more.
+//      elsewhere goes first, a syllable no longer identical to its source counting as
+//      broken_cost wrong pixels more.
 //   2. Polish: single pixels flipped where that leaves fewer wrong pixels and no syllable
 //      nearer to being misread.
 #pragma once
@@ -18,6 +18,9 @@
 #include "pieces.h"
 
 // Every use names its syllable; the drawing of a use is the OR of its pieces. No repair
-// costs more than max_price wrong pixels for each pixel of badness it removes.
+// costs more than max_price wrong pixels for each pixel of badness it removes. The repairs are
+// greedy, so where they end depends on broken_cost; callers may try a few. Pieces numbered
+// below breakable_from take no repair that makes an identical syllable differ.
 std::vector<Glyph16> legible_descent(std::vector<Glyph16> pieces, const std::vector<PieceUse>& uses,
-                                     const KoreanSource& source, double max_price = 1e18);
+                                     const KoreanSource& source, double max_price = 1e18, long broken_cost = 4,
+                                     int breakable_from = 0);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <iconv.h>
 
-#include "driver/glyph_layout.h"
+#include "fontformat/glyph_layout.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <iconv.h>
 #include <mutex>
 
-#include "driver/glyph_layout.h"
 #include "driver/terminal/terminal_width.h"
 #include "driverformat/font_buffers.h"
+#include "fontformat/glyph_layout.h"
 #include "fontformat/hangul_table.h"
 #include "platform/dos_directory.h"
 #include "platform/dos_files.h"

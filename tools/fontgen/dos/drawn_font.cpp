@@ -5,9 +5,9 @@
 #include <iconv.h>
 #include <set>
 
-#include "driver/glyph_layout.h"
 #include "driver/glyphs.h"
 #include "driver/terminal/cell_reader.h"
+#include "fontformat/glyph_layout.h"
 #include "fontformat/hangul_table.h"
 #include "platform/far_memory.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "dos/drawn_font.h"
-#include "driver/glyph_layout.h"
+#include "fontformat/glyph_layout.h"
 #include "fontformat/hangul_table.h"
 #include "korean_forms.h"
 #include "small_fonts.h"

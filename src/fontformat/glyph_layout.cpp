@@ -1,7 +1,10 @@
-#include "driver/glyph_layout.h"
+#include "fontformat/glyph_layout.h"
 
 #include <array>
 #include <cstddef>
+
+const uint8_t initial_set_for_vowel[22] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 3, 3, 3, 1, 2, 4, 4, 4, 2, 1, 3, 0};
+const uint8_t vowel_set_for_initial[20] = {0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1};
 
 namespace {
 
@@ -51,11 +54,9 @@ static_assert(SYMBOL_PAGE0_GLYPHS + SYMBOL_KS_DEFINED <= SYMBOL_GLYPHS);
 }  // namespace
 
 // Chosen by measuring the fonts fontgen makes (fontgen --choose-final-sets), legibility
-// first: no move of one vowel to another set, in this grouping or in that of ㄴ below, leaves
-// fewer syllables misread, then more identical to the source. The groups follow where GNU
-// Unifont places its finals: for ㄱ ㄽ ㅄ the vowels with a stroke right of the stem apart
-// from those with one left of it, for ㄳ ㅅ ㅇ the double stems apart, for ㄵ ㄶ ㅀ ㅏ ㅑ ㅘ ㅙ
-// ㅚ ㅢ apart, the horizontal vowels apart for nearly every final.
+// first, then most syllables identical to the source. The groups follow where GNU Unifont
+// places its finals: for most finals the vertical vowels in one place and the horizontal
+// ones (ㅗ ㅛ ㅜ ㅠ ㅡ) in another, which set 3 keeps apart.
 // A final without a vowel (a lone final or cluster such as ㄳ, or a syllable typed so far
 // without its vowel) takes the set of the horizontal vowels, the only one whose finals carry
 // no vowel stem.
@@ -68,21 +69,57 @@ constexpr uint8_t final_set_for_vowel[22] = {
     3, 3, 0, 2,        // ㅠ ㅡ ㅢ ㅣ
 };
 
-// Finals whose vowels group otherwise: the set of each vowel for that final. Unifont draws ㄴ
-// in eleven shapes across the vowels, and lowers the bar of the vowels built on ㅜ by a row
-// over it alone, so no grouping redraws all its syllables; this one keeps each of them
-// nearest to its own glyph with the most identical.
+// Finals whose vowels group otherwise: the set of each vowel for that final. Unifont places
+// ㄱ ㄳ ㄽ ㅀ ㅄ ㅅ in three places (ㄱ under ㅏ and its kin, a row lower under ㅓ and its kin,
+// and under the horizontal vowels) and ㄵ ㄶ in two (under ㅏ ㅑ ㅘ ㅙ ㅚ ㅢ and under the
+// rest). The 12,800- and 11,520-byte forms have a set for each place; the composed-glyph form
+// has only set 3 and one set for the other three, so each of these finals puts into set 3
+// the place that shares a final with no other (ㅓ's for ㄱ, the single stems' for ㄳ and ㅅ,
+// ㅏ's for ㄵ ㄶ ㄽ ㅀ ㅄ) and the others into sets 0-2, where one of them reads right
+// with the other's final (ㄱ under ㅗ with ㅏ's, ㄳ under ㅐ with ㅗ's). Unifont draws ㄴ in eleven shapes across the vowels, and lowers the bar
+// of the vowels built on ㅜ by a row over it alone, so no grouping redraws all its
+// syllables; its grouping keeps each of them nearest to its own glyph with the most
+// identical, and puts into set 3 ㄴ's place under ㅓ ㅕ ㅣ (which ㅜ and ㅟ share), which
+// leaves the composed-glyph fonts of Baekmuk the fewest syllables misread.
 struct FinalGrouping {
     uint8_t final;
     uint8_t set_of_vowel[22];
 };
 constexpr FinalGrouping OTHER_GROUPINGS[] = {
-    {4, {3,                  // ㄴ alone
+    {1, {2,                  // ㄱ alone
+         0, 1, 0, 1,         // ㅏ ㅐ ㅑ ㅒ
+         3, 1, 3, 1,         // ㅓ ㅔ ㅕ ㅖ
+         2, 0, 0, 0,         // ㅗ ㅘ ㅙ ㅚ
+         2, 2, 3, 3, 3,      // ㅛ ㅜ ㅝ ㅞ ㅟ
+         2, 2, 0, 3}},       // ㅠ ㅡ ㅢ ㅣ
+    {3, {2,                  // ㄳ alone
+         3, 1, 3, 1,         // ㅏ ㅐ ㅑ ㅒ
+         3, 1, 3, 1,         // ㅓ ㅔ ㅕ ㅖ
+         2, 3, 3, 3,         // ㅗ ㅘ ㅙ ㅚ
+         2, 2, 3, 3, 3,      // ㅛ ㅜ ㅝ ㅞ ㅟ
+         2, 2, 3, 3}},       // ㅠ ㅡ ㅢ ㅣ
+    {4, {2,                  // ㄴ alone
          1, 1, 0, 1,         // ㅏ ㅐ ㅑ ㅒ
-         2, 0, 2, 1,         // ㅓ ㅔ ㅕ ㅖ
-         3, 0, 0, 0,         // ㅗ ㅘ ㅙ ㅚ
-         1, 2, 3, 3, 2,      // ㅛ ㅜ ㅝ ㅞ ㅟ
-         3, 3, 0, 2}},       // ㅠ ㅡ ㅢ ㅣ
+         3, 0, 3, 1,         // ㅓ ㅔ ㅕ ㅖ
+         2, 0, 0, 0,         // ㅗ ㅘ ㅙ ㅚ
+         1, 3, 2, 2, 3,      // ㅛ ㅜ ㅝ ㅞ ㅟ
+         2, 2, 0, 3}},       // ㅠ ㅡ ㅢ ㅣ
+    {5, {0,                  // ㄵ alone
+         3, 1, 3, 1,         // ㅏ ㅐ ㅑ ㅒ
+         2, 1, 2, 1,         // ㅓ ㅔ ㅕ ㅖ
+         0, 3, 3, 3,         // ㅗ ㅘ ㅙ ㅚ
+         0, 0, 2, 2, 2,      // ㅛ ㅜ ㅝ ㅞ ㅟ
+         0, 0, 3, 2}},       // ㅠ ㅡ ㅢ ㅣ
+    {6, {0, 3, 1, 3, 1, 2, 1, 2, 1, 0, 3, 3, 3, 0, 0, 2, 2, 2, 0, 0, 3, 2}},    // ㄶ as ㄵ
+    {15, {0, 3, 1, 3, 1, 2, 1, 2, 1, 0, 3, 3, 3, 0, 0, 2, 2, 2, 0, 0, 3, 2}},   // ㅀ as ㄵ
+    {19, {2, 3, 1, 3, 1, 3, 1, 3, 1, 2, 3, 3, 3, 2, 2, 3, 3, 3, 2, 2, 3, 3}},   // ㅅ as ㄳ
+    {12, {0,                 // ㄽ alone
+          3, 3, 3, 3,        // ㅏ ㅐ ㅑ ㅒ
+          2, 3, 2, 3,        // ㅓ ㅔ ㅕ ㅖ
+          0, 3, 3, 3,        // ㅗ ㅘ ㅙ ㅚ
+          0, 0, 2, 2, 2,     // ㅛ ㅜ ㅝ ㅞ ㅟ
+          0, 0, 3, 2}},      // ㅠ ㅡ ㅢ ㅣ
+    {18, {0, 3, 3, 3, 3, 2, 3, 2, 3, 0, 3, 3, 3, 0, 0, 2, 2, 2, 0, 0, 3, 2}},   // ㅄ as ㄽ
 };
 
 constexpr std::array<uint8_t, FINAL_SET_ENTRIES> make_final_set_table() {
