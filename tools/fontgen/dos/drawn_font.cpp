@@ -7,6 +7,7 @@
 
 #include "driver/glyphs.h"
 #include "driver/terminal/cell_reader.h"
+#include "driverformat/font_buffers.h"
 #include "fontformat/glyph_layout.h"
 #include "fontformat/hangul_table.h"
 #include "platform/far_memory.h"
@@ -85,9 +86,9 @@ void korean(const std::vector<uint8_t>& bytes, Collector& c, const JohabNames& n
 // loaders leave them.
 void small_font(const DosForm& form, const std::vector<uint8_t>& bytes, Collector& c, const JohabNames& names) {
     far_memory_reset();
-    FontBuffers fonts{far_alloc(HANGUL_TABLE_BYTES), far_alloc(4096), far_alloc(37696)};
-    std::memset(far_bytes(fonts.english_font, 4096), 0, 4096);
-    std::memset(far_bytes(fonts.symbol_font, 37696), 0, 37696);
+    FontBuffers fonts{far_alloc(HANGUL_GLYPH_TABLE_SIZE), far_alloc(ENGLISH_FONT_BUFFER_SIZE), far_alloc(SYMBOL_FONT_BUFFER_SIZE)};
+    std::memset(far_bytes(fonts.english_font, ENGLISH_FONT_BUFFER_SIZE), 0, ENGLISH_FONT_BUFFER_SIZE);
+    std::memset(far_bytes(fonts.symbol_font, SYMBOL_FONT_BUFFER_SIZE), 0, SYMBOL_FONT_BUFFER_SIZE);
     uint8_t glyph[32];
     if (form.kind == DosKind::english) {
         std::memcpy(far_bytes(fonts.english_font, 2048), bytes.data(), 2048);
