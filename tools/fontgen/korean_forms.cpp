@@ -293,44 +293,6 @@ std::vector<uint8_t> glyph_table_file(const KoreanSource& src, const JamoSolutio
     return file;
 }
 
-// The share of a piece's syllables that must draw a pixel for the piece to light it, for a
-// source that lacks syllables. Measured over the four Baekmuk fonts (misread syllables, stray
-// strokes a syllable): 0.5 keeps the strays lowest but leaves 181-484 misread; 0.2 leaves
-// 54-145 misread but more strays than the plain pieces and the cheap repairs have; 0.3 leaves
-// fewer of both than the cheap repairs alone did.
-constexpr double SOURCE_STROKE_SHARE = 0.3;
-
-// Each piece held to the strokes of the syllables it serves: a pixel of a piece may be lit only
-// where at least the share `share` of those syllables light it among the ones whose other
-// piece leaves it unlit (everywhere, where no such syllable is), so no piece gains a stroke that
-// its syllables do not draw at that place.
-PieceBounds source_bounds(const std::vector<Glyph16>& pieces, const std::vector<PieceUse>& uses, double share) {
-    const size_t piece_count = pieces.size();
-    std::vector<std::array<int, 256>> lit(piece_count), free(piece_count);
-    for (auto& a : lit) a.fill(0);
-    for (auto& a : free) a.fill(0);
-    auto on = [](const Glyph16& g, int b) { return (g[size_t(b / 8)] >> (7 - b % 8)) & 1; };
-    for (const PieceUse& u : uses)
-        for (int p : u.piece) {
-            if (p < 0) continue;
-            Glyph16 others{};
-            for (int q : u.piece)
-                if (q >= 0 && q != p)
-                    for (size_t k = 0; k < 32; ++k) others[k] |= pieces[size_t(q)][k];
-            for (int b = 0; b < 256; ++b)
-                if (!on(others, b)) {
-                    ++free[size_t(p)][size_t(b)];
-                    lit[size_t(p)][size_t(b)] += on(*u.target, b);
-                }
-        }
-    PieceBounds bounds{std::vector<Glyph16>(piece_count)};
-    for (size_t p = 0; p < piece_count; ++p)
-        for (int b = 0; b < 256; ++b)
-            if (!free[p][size_t(b)] || lit[p][size_t(b)] >= share * free[p][size_t(b)])
-                bounds.may_light[p][size_t(b / 8)] |= uint8_t(0x80 >> (b % 8));
-    return bounds;
-}
-
 // The descent settles in a better place when it starts from the jamo pieces: each pair as its
 // initial ORed with its vowel, the horizontal finals as they were and the other finals from
 // whichever set of the three serves the most syllables best.
@@ -388,20 +350,18 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets&
         if (common.served[p]) start[p] = common.pair[p];
     std::copy(common.finals.begin(), common.finals.end(), start.begin() + PAIRS);
     consider(solve_pieces(PAIRS + 2 * 27, fitted, start));
+    // A source that lacks syllables (Baekmuk's 2,350, drawn one by one) fits the form loosely:
+    // its syllables lie 10-25 pixels from their drawings, and the repairs that would bring
+    // them all nearer to their own glyphs than to any other are strokes drawn a second time a
+    // pixel or two from the first, in every syllable the piece serves; the measure counts
+    // them legible, a reader sees stray dots and clumps. There only the repairs that cost no
+    // more than they gain are made (the rest stay misread, see the README).
+    const double max_price = whole_source ? 1e18 : 1.0;
     // From a whole source the initial-plus-vowel parts take no repair that breaks an identical
     // syllable (such a repair puts a stroke of one final into every syllable of a pair: the
-    // top of ㄴ under ㅏ made 361 syllables differ); the finals take them.
-    // A source that lacks syllables (Baekmuk's 2,350, drawn one by one) fits the form loosely:
-    // its syllables lie 10-25 pixels from their drawings, and unbounded repairs bring them
-    // nearer to their own glyphs than to any other by strokes drawn a second time a pixel or
-    // two from the first, in every syllable the piece serves: the measure counts them legible,
-    // a reader sees stray dots and clumps. There every piece is held to the strokes its
-    // syllables draw at each place (source_bounds) and both kinds of piece take repairs.
-    if (legible && whole_source) best = legible_descent(best, uses, src, 1e18, 4, PAIRS);
-    if (legible && !whole_source) {
-        PieceBounds bounds = source_bounds(best, uses, SOURCE_STROKE_SHARE);
-        best = legible_descent(best, uses, src, 1e18, 4, 0, &bounds);
-    }
+    // top of ㄴ under ㅏ made 361 syllables differ); the finals take them. For Baekmuk both do,
+    // which leaves it fewer syllables misread.
+    if (legible) best = legible_descent(best, uses, src, max_price, 4, whole_source ? PAIRS : 0);
     move_shared_final_strokes_to_vowels(
         best, 2, [&](int v, int f) { return two_sets[final_set_of(sets, v, f)]; },
         [](int s, int f) { return PAIRS + s * 27 + f - 1; },

@@ -81,6 +81,7 @@ Legibility measure_legibility(const std::vector<Glyph16>& drawn, const KoreanSou
         l.wrong_pixels += own;
         l.worst = std::max(l.worst, own);
         l.stray_strokes += stray_strokes(drawn[size_t(n)], source.syllable[size_t(n)]);
+        l.lost_strokes += stray_strokes(source.syllable[size_t(n)], drawn[size_t(n)]);
         bool no_final = n % 28 == 0;
         l.without_final += no_final;
         l.identical += own == 0;

@@ -32,10 +32,12 @@ struct Legibility {
     // drawing can tell them apart.
     int drawn_alike_in_source = 0;
     // Strokes the drawing adds where its source draws nothing near (stray_pixels): a stroke
-    // drawn a second time beside the first, a dot, a clump, counted as 8-connected runs of
-    // such pixels over all measured syllables. A stroke merely moved by a pixel is not one.
-    long stray_strokes = 0;
-    double strays_per_syllable() const { return measured ? double(stray_strokes) / measured : 0; }
+    // drawn a second time beside the first, a dot, a clump; and strokes of the source it
+    // leaves out with nothing drawn near instead (a gap, a stroke broken into dots). Each
+    // counted as 8-connected runs of such pixels over all measured syllables; a stroke merely
+    // moved by a pixel is neither.
+    long stray_strokes = 0, lost_strokes = 0;
+    double per_syllable(long n) const { return measured ? double(n) / measured : 0; }
     double mean() const { return measured ? double(wrong_pixels) / measured : 0; }
 };
 

@@ -47,8 +47,8 @@ struct Effect {
 class Descent {
 public:
     Descent(std::vector<Glyph16> pieces, const std::vector<PieceUse>& uses, const KoreanSource& source, long broken_cost,
-            int breakable_from, const PieceBounds* bounds)
-        : broken_cost_(broken_cost), breakable_from_(breakable_from), bounds_(bounds), pieces_(std::move(pieces)), uses_(uses), source_(source), uses_of_(pieces_.size()), state_(uses.size()),
+            int breakable_from)
+        : broken_cost_(broken_cost), breakable_from_(breakable_from), pieces_(std::move(pieces)), uses_(uses), source_(source), uses_of_(pieces_.size()), state_(uses.size()),
           mark_(uses.size(), 0) {
         for (int n = 0; n < SYLLABLES; ++n)
             if (source.present[size_t(n)]) index_.add(n, source.syllable[size_t(n)]);
@@ -151,7 +151,6 @@ public:
                     if (cost[k * 8 + size_t(b)] >= 0) continue;
                     Move m;
                     m.piece[0] = int(p), m.k = k, m.bit = uint8_t(1 << b);
-                    if (!within_bounds(m)) continue;
                     Effect e = evaluate(m);
                     if (e.badness <= 0 && e.better_than_nothing(broken_cost_)) apply(m), changed = true;
                 }
@@ -169,18 +168,7 @@ public:
 private:
     // Pieces numbered below breakable_from_ take only repairs that leave every identical
     // syllable identical.
-    bool within_bounds(const Move& m) const {
-        if (!bounds_) return true;
-        for (int p : m.piece) {
-            if (p < 0) continue;
-            bool on = pieces_[size_t(p)][m.k] & m.bit;
-            if (!on && !(bounds_->may_light[size_t(p)][m.k] & m.bit)) return false;
-        }
-        return true;
-    }
-
     bool allowed(const Move& m, const Effect& e) const {
-        if (!within_bounds(m)) return false;
         if (!e.newly_broken) return true;
         for (int p : m.piece)
             if (p >= 0 && p < breakable_from_) return false;
@@ -309,7 +297,6 @@ private:
 
     long broken_cost_;
     int breakable_from_;
-    const PieceBounds* bounds_;
     std::vector<Glyph16> pieces_;
     const std::vector<PieceUse>& uses_;
     const KoreanSource& source_;
@@ -325,12 +312,8 @@ private:
 
 std::vector<Glyph16> legible_descent(std::vector<Glyph16> pieces, const std::vector<PieceUse>& uses,
                                      const KoreanSource& source, double max_price, long broken_cost,
-                                     int breakable_from, const PieceBounds* bounds) {
-    if (bounds)
-        for (size_t p = 0; p < pieces.size(); ++p)
-            for (size_t k = 0; k < 32; ++k)
-                pieces[p][k] &= bounds->may_light[p][k];
-    Descent d(std::move(pieces), uses, source, broken_cost, breakable_from, bounds);
+                                     int breakable_from) {
+    Descent d(std::move(pieces), uses, source, broken_cost, breakable_from);
     for (int pass = 0; pass < 3; ++pass) {
         d.repair(max_price);
         for (int sweep = 0; sweep < 8; ++sweep)

@@ -21,11 +21,6 @@
 // costs more than max_price wrong pixels for each pixel of badness it removes. The repairs are
 // greedy, so where they end depends on broken_cost; callers may try a few. Pieces numbered
 // below breakable_from take no repair that makes an identical syllable differ.
-// bounds, where given, hold every piece to its sources' strokes: a pixel of piece p may be lit
-// only where may_light[p] has it (pixels of the starting pieces outside it are cleared first).
-struct PieceBounds {
-    std::vector<Glyph16> may_light;
-};
 std::vector<Glyph16> legible_descent(std::vector<Glyph16> pieces, const std::vector<PieceUse>& uses,
                                      const KoreanSource& source, double max_price = 1e18, long broken_cost = 4,
-                                     int breakable_from = 0, const PieceBounds* bounds = nullptr);
+                                     int breakable_from = 0);
