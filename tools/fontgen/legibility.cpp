@@ -24,6 +24,51 @@ std::vector<Glyph16> drawn_syllables(const uint8_t* table, const uint8_t* final_
     return drawn;
 }
 
+namespace {
+
+bool lit(const Glyph16& g, int y, int x) {
+    return y >= 0 && y < 16 && x >= 0 && x < 16 && (g[size_t(y * 2 + x / 8)] >> (7 - x % 8)) & 1;
+}
+
+}  // namespace
+
+Glyph16 stray_pixels(const Glyph16& drawn, const Glyph16& source) {
+    Glyph16 missing, out{};
+    for (size_t k = 0; k < 32; ++k) missing[k] = uint8_t(source[k] & ~drawn[k]);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            if (!lit(drawn, y, x) || lit(source, y, x)) continue;
+            bool moved = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) moved |= lit(missing, y + dy, x + dx);
+            if (!moved) out[size_t(y * 2 + x / 8)] |= uint8_t(0x80 >> (x % 8));
+        }
+    return out;
+}
+
+int stray_strokes(const Glyph16& drawn, const Glyph16& source) {
+    Glyph16 left = stray_pixels(drawn, source);
+    int runs = 0;
+    for (int start = 0; start < 256; ++start) {
+        if (!lit(left, start / 16, start % 16)) continue;
+        ++runs;
+        int stack[256], top = 0;
+        stack[top++] = start;
+        left[size_t(start / 8)] = uint8_t(left[size_t(start / 8)] & ~(0x80 >> (start % 8)));
+        while (top) {
+            int p = stack[--top], y = p / 16, x = p % 16;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (lit(left, y + dy, x + dx)) {
+                        int q = (y + dy) * 16 + x + dx;
+                        left[size_t(q / 8)] = uint8_t(left[size_t(q / 8)] & ~(0x80 >> (q % 8)));
+                        stack[top++] = q;
+                    }
+        }
+    }
+    return runs;
+}
+
 Legibility measure_legibility(const std::vector<Glyph16>& drawn, const KoreanSource& source) {
     GlyphIndex index;
     for (int n = 0; n < SYLLABLES; ++n)
@@ -35,6 +80,8 @@ Legibility measure_legibility(const std::vector<Glyph16>& drawn, const KoreanSou
         l.measured++;
         l.wrong_pixels += own;
         l.worst = std::max(l.worst, own);
+        l.stray_strokes += stray_strokes(drawn[size_t(n)], source.syllable[size_t(n)]);
+        l.lost_strokes += stray_strokes(source.syllable[size_t(n)], drawn[size_t(n)]);
         bool no_final = n % 28 == 0;
         l.without_final += no_final;
         l.identical += own == 0;

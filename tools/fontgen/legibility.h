@@ -31,8 +31,20 @@ struct Legibility {
     // Of the misread, those whose source glyph is the very glyph of another syllable: no
     // drawing can tell them apart.
     int drawn_alike_in_source = 0;
+    // Strokes the drawing adds where its source draws nothing near (stray_pixels): a stroke
+    // drawn a second time beside the first, a dot, a clump; and strokes of the source it
+    // leaves out with nothing drawn near instead (a gap, a stroke broken into dots). Each
+    // counted as 8-connected runs of such pixels over all measured syllables; a stroke merely
+    // moved by a pixel is neither.
+    long stray_strokes = 0, lost_strokes = 0;
+    double per_syllable(long n) const { return measured ? double(n) / measured : 0; }
     double mean() const { return measured ? double(wrong_pixels) / measured : 0; }
 };
+
+// Pixels lit in drawn but not in source with no pixel of source unlit in drawn among their
+// eight neighbours (so not the new place of a moved stroke), and the 8-connected runs of them.
+Glyph16 stray_pixels(const Glyph16& drawn, const Glyph16& source);
+int stray_strokes(const Glyph16& drawn, const Glyph16& source);
 
 // Every syllable the source has is measured, and every one is a candidate for what a drawing
 // might read as.
