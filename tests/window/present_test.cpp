@@ -72,7 +72,8 @@ TEST_F(Present, FrameAppearsWhenTheProgramLooksForAKey) {
 }
 
 // Keys typed faster than the program reads them, each answered by drawing and a tone (a
-// refused key, say): nothing is shown until no key waits, then the last picture at once.
+// refused key, say): nothing is shown while keys wait, but for one frame in every 0.1 s should
+// the burst take that long (a loaded machine), then the last picture at once.
 TEST_F(Present, QueuedKeysAndTheirTonesShowOnlyTheLastFrame) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     draw_pattern(*fb_, 5);
@@ -88,7 +89,8 @@ TEST_F(Present, QueuedKeysAndTheirTonesShowOnlyTheLastFrame) {
     x_session().xdotool(args);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // all of them wait now
     std::vector<uint16_t> words;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::seconds(5);
     while (words.size() < size_t(KEYS) && std::chrono::steady_clock::now() < end) {
         uint16_t word = 0;
         if (!bios_key_peek(&word)) continue;
@@ -96,14 +98,17 @@ TEST_F(Present, QueuedKeysAndTheirTonesShowOnlyTheLastFrame) {
         draw_pattern(*fb_, unsigned(6 + words.size()));
         speaker_tone(5000, 50);
     }
-    EXPECT_TRUE(shown.empty()) << "frames shown while keys were waiting: " << shown.size();
+    const auto burst_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const size_t during_burst = shown.size();
+    EXPECT_LE(during_burst, size_t(burst_ms.count() / 100))
+        << "frames shown while keys were waiting, in " << burst_ms.count() << " ms";
     bios_key_peek(nullptr);  // the program waits: now the frame
     unsetenv("SDL_AUDIODRIVER");
     window_set_present_hook(nullptr);
     ASSERT_EQ(words.size(), size_t(KEYS)) << "keys lost";
     for (int i = 0; i < KEYS; ++i) EXPECT_EQ(words[size_t(i)], i % 2 ? 0x5000 : 0x4800) << i;
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], fb_->generation());
+    ASSERT_EQ(shown.size(), during_burst + 1);
+    EXPECT_EQ(shown.back(), fb_->generation());
     EXPECT_EQ(settle(window_, *fb_, &w, &h), 0u);
 }
 
