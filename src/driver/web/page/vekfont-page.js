@@ -26,7 +26,9 @@
   const consoleText = $('console');
   const statusLine = $('status');
   const stage = $('stage');
-  const view = canvas.getContext('2d', { alpha: false });
+  // Desynchronized: the browser shows what is drawn without a commit of the page's layers for
+  // each frame, which for a blinking cursor cost more than all the rest of the idle page.
+  const view = canvas.getContext('2d', { alpha: false, desynchronized: true });
   // The program's picture, one canvas pixel a screen pixel; the visible canvas shows it scaled.
   const picture = document.createElement('canvas');
   const pictureContext = picture.getContext('2d', { alpha: false });
@@ -41,7 +43,10 @@
     firstFrameMs: null,
     frames: 0,
     wakeups: 0,
+    // The tones queued to sound, as "frequency/ms"; those left out for starting too late are
+    // counted in tonesDropped.
     tones: [],
+    tonesDropped: 0,
     storage: { available: null, error: null, commits: 0 },
     squareWave: null,
   });
@@ -102,15 +107,14 @@
       canvas.width = deviceW;
       canvas.height = deviceH;
     }
-    drawPicture(0, picture.height);
+    drawPicture(0, 0, picture.width, picture.height);
   }
 
-  // Rows firstRow up to endRow of the picture onto the visible canvas.
-  function drawPicture(firstRow, endRow) {
-    const x = Math.floor((canvas.width - picture.width * scale) / 2), y = Math.floor((canvas.height - picture.height * scale) / 2);
+  // A rectangle of the picture onto the visible canvas.
+  function drawPicture(x, y, w, h) {
+    const left = Math.floor((canvas.width - picture.width * scale) / 2), top = Math.floor((canvas.height - picture.height * scale) / 2);
     view.imageSmoothingEnabled = false;
-    view.drawImage(picture, 0, firstRow, picture.width, endRow - firstRow,
-                   x, y + firstRow * scale, picture.width * scale, (endRow - firstRow) * scale);
+    view.drawImage(picture, x, y, w, h, left + x * scale, top + y * scale, w * scale, h * scale);
   }
 
   let canvasObserved = false;
@@ -131,8 +135,6 @@
     fit();
     if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
   });
-
-  let imageData = null;
 
   // ---- keys: queued as they come, taken by the back end one at a time
 
@@ -200,14 +202,30 @@
   canvas.addEventListener('mousedown', () => canvas.focus());
 
   // ---- sound: square waves through Web Audio, built the same way for any audio context
+  //
+  // A tone is queued behind the others at the audio clock and the program goes on at once; a
+  // tone that would start more than TONE_BACKLOG_MS from now (a long burst of refused keys) is
+  // left out, so the beeping ends soon after the keys.
 
+  const TONE_BACKLOG_MS = 200;
   // The audio context is made at the first tone (tones answer keys, so the page may sound
   // by then) and suspended after a few quiet seconds: a running one keeps the browser's audio
   // service busy even in silence.
   const AUDIO_IDLE_MS = 5000;
   let audio = null;
   let audioIdleTimer = null;
-  function audioForTone() {
+  // When the queued tones end: on the page's clock (ms), which decides what is left out, and
+  // on the audio clock (s), where the next one starts.
+  let tonesUntilMs = 0;
+  let audioUntil = 0;
+  // Tones scheduled while the context was not running, with the page's time they end: the
+  // context's clock stands still meanwhile, and a tone whose time has passed before it runs
+  // again is not played late.
+  let waitingTones = [];
+  // One buffer per tone the program uses (it has three).
+  const toneBuffers = new Map();
+
+  function audioForTone(busyMs) {
     if (!audio) {
       const Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return null;
@@ -216,17 +234,56 @@
       } catch (e) {
         return null;
       }
+      audio.addEventListener('statechange', () => {
+        if (audio.state === 'running') waitingTones = [];
+      });
     }
     clearTimeout(audioIdleTimer);
-    audioIdleTimer = setTimeout(() => audio.suspend().catch(() => {}), AUDIO_IDLE_MS);
+    audioIdleTimer = setTimeout(() => audio.suspend().catch(() => {}), busyMs + AUDIO_IDLE_MS);
+    if (audio.state !== 'running') {
+      const now = performance.now();
+      waitingTones = waitingTones.filter((t) => {
+        if (t.endsMs > now) return true;
+        t.source.stop();
+        return false;
+      });
+      if (waitingTones.length === 0) audioUntil = 0;
+      audio.resume().catch(() => {});
+    }
     return audio;
   }
 
+  function queueTone(frequency, ms) {
+    const now = performance.now();
+    const startsMs = Math.max(now, tonesUntilMs);
+    if (startsMs - now > TONE_BACKLOG_MS) {
+      state.tonesDropped++;
+      return;
+    }
+    tonesUntilMs = startsMs + ms;
+    state.tones.push(frequency + '/' + ms);
+    const ctx = audioForTone(tonesUntilMs - now);
+    if (!ctx) return;
+    try {
+      const key = ctx.sampleRate + '/' + frequency + '/' + ms;
+      let buffer = toneBuffers.get(key);
+      if (buffer === undefined) toneBuffers.set(key, (buffer = toneBuffer(ctx, frequency, ms)));
+      if (!buffer) return;
+      const when = Math.max(ctx.currentTime, audioUntil);
+      const source = playBuffer(ctx, when, buffer);
+      audioUntil = when + ms / 1000;
+      if (ctx.state !== 'running') waitingTones.push({ source, endsMs: tonesUntilMs });
+    } catch (e) {
+      // no sound
+    }
+  }
+
   // The samples of a square wave: sample i lies in half period floor(i * 2f / rate), even half
-  // periods are high, as the window's speaker makes them.
+  // periods are high, as the window's speaker makes them; 0 Hz is silence.
   function squareWave(rate, frequency, ms) {
     const count = Math.floor((rate * ms) / 1000);
     const samples = new Float32Array(count);
+    if (frequency <= 0) return samples;
     for (let i = 0; i < count; ++i) {
       const half = Math.floor((i * 2 * frequency) / rate);
       samples[i] = half % 2 === 0 ? TONE_AMPLITUDE : -TONE_AMPLITUDE;
@@ -234,17 +291,26 @@
     return samples;
   }
 
-  // Schedules the tone on an audio context (the page's, or an offline one in a test).
-  function scheduleTone(ctx, when, frequency, ms) {
+  function toneBuffer(ctx, frequency, ms) {
     const samples = squareWave(ctx.sampleRate, frequency, ms);
     if (samples.length === 0) return null;
     const buffer = ctx.createBuffer(1, samples.length, ctx.sampleRate);
     buffer.copyToChannel(samples, 0);
+    return buffer;
+  }
+
+  function playBuffer(ctx, when, buffer) {
     const source = ctx.createBufferSource();
     source.buffer = buffer;
     source.connect(ctx.destination);
     source.start(when);
     return source;
+  }
+
+  // Schedules the tone on an audio context (the page's, or an offline one in a test).
+  function scheduleTone(ctx, when, frequency, ms) {
+    const buffer = toneBuffer(ctx, frequency, ms);
+    return buffer ? playBuffer(ctx, when, buffer) : null;
   }
   state.squareWave = squareWave;
   state.scheduleTone = scheduleTone;
@@ -646,7 +712,6 @@
       if (open) {
         picture.width = width;
         picture.height = height;
-        imageData = pictureContext.createImageData(width, height);
         canvas.hidden = false;
         consoleText.hidden = true;
         fit();
@@ -656,29 +721,34 @@
         consoleText.hidden = false;
       }
     },
-    // The rows firstRow up to endRow of the picture changed; pixels holds them.
-    present(pixels, width, height, firstRow, endRow) {
-      if (!imageData || imageData.width !== width || imageData.height !== height) imageData = pictureContext.createImageData(width, height);
-      imageData.data.set(pixels, firstRow * width * 4);
-      pictureContext.putImageData(imageData, 0, 0, 0, firstRow, width, endRow - firstRow);
-      drawPicture(firstRow, endRow);
+    // One frame: the rectangles of the picture that changed. rects holds x, y, width and
+    // height of each, pixels their pixels (four bytes each) one rectangle after the other.
+    present(pixels, rects) {
+      const data = new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length);
+      let at = 0;
+      for (let i = 0; i + 3 < rects.length; i += 4) {
+        const x = rects[i], y = rects[i + 1], w = rects[i + 2], h = rects[i + 3];
+        const size = w * h * 4;
+        pictureContext.putImageData(new ImageData(data.subarray(at, at + size), w, h), x, y);
+        drawPicture(x, y, w, h);
+        at += size;
+      }
       state.frames++;
       if (state.firstFrameMs === null) state.firstFrameMs = performance.now();
     },
-    tone(frequency, ms) {
-      state.tones.push(frequency + '/' + ms);
-      const ctx = audioForTone();
-      const sound = () => {
-        try {
-          scheduleTone(ctx, ctx.currentTime, frequency, ms);
-        } catch (e) {
-          // no sound: the tone still takes its time
-        }
-      };
-      if (ctx && ctx.state === 'running') sound();
-      else if (ctx) ctx.resume().then(sound, () => {});
-      return new Promise((resolve) => setTimeout(resolve, ms));
+    // Resolves once the browser has had the chance to show what was drawn: after its next
+    // animation frame (a hidden page has none).
+    showFrame() {
+      return new Promise((resolve) => {
+        const fallback = setTimeout(resolve, document.hidden ? 0 : 50);
+        if (document.hidden) return;
+        requestAnimationFrame(() => setTimeout(() => {
+          clearTimeout(fallback);
+          resolve();
+        }, 0));
+      });
     },
+    tone: queueTone,
     storageBehind: storageBehind,
     storageSettle: storageSettle,
     storageCommit: storageCommit,
