@@ -29,9 +29,9 @@
   // Desynchronized: the browser shows what is drawn without a commit of the page's layers for
   // each frame, which for a blinking cursor cost more than all the rest of the idle page.
   const view = canvas.getContext('2d', { alpha: false, desynchronized: true });
-  // The program's picture, one canvas pixel a screen pixel; the visible canvas shows it scaled.
-  const picture = document.createElement('canvas');
-  const pictureContext = picture.getContext('2d', { alpha: false });
+  // The program's picture, one pixel (red, green, blue, alpha in memory order) a screen pixel;
+  // the visible canvas shows it scaled.
+  const picture = { width: 640, height: 400, pixels: new Uint32Array(640 * 400) };
 
   // What tests, benchmarks and curious users can read from outside.
   const state = (window.vekfont = {
@@ -110,11 +110,28 @@
     drawPicture(0, 0, picture.width, picture.height);
   }
 
-  // A rectangle of the picture onto the visible canvas.
+  // A rectangle of the picture onto the visible canvas, each pixel a square of scale x scale.
+  // The pixels are scaled here and put, not drawn from a canvas of the picture: drawing from
+  // another canvas copies all of it for each frame.
   function drawPicture(x, y, w, h) {
-    const left = Math.floor((canvas.width - picture.width * scale) / 2), top = Math.floor((canvas.height - picture.height * scale) / 2);
-    view.imageSmoothingEnabled = false;
-    view.drawImage(picture, x, y, w, h, left + x * scale, top + y * scale, w * scale, h * scale);
+    const k = scale;
+    const left = Math.floor((canvas.width - picture.width * k) / 2), top = Math.floor((canvas.height - picture.height * k) / 2);
+    const image = view.createImageData(w * k, h * k);
+    const out = new Uint32Array(image.data.buffer);
+    const outW = w * k;
+    for (let row = 0; row < h; ++row) {
+      const from = (y + row) * picture.width + x, first = row * k * outW;
+      if (k === 1) {
+        out.set(picture.pixels.subarray(from, from + w), first);
+        continue;
+      }
+      for (let col = 0, at = first; col < w; ++col) {
+        const v = picture.pixels[from + col];
+        for (let i = 0; i < k; ++i) out[at++] = v;
+      }
+      for (let i = 1; i < k; ++i) out.copyWithin(first + i * outW, first, first + outW);
+    }
+    view.putImageData(image, left + x * k, top + y * k);
   }
 
   let canvasObserved = false;
@@ -225,32 +242,26 @@
   // One buffer per tone the program uses (it has three).
   const toneBuffers = new Map();
 
-  function audioForTone(busyMs) {
-    if (!audio) {
-      const Context = window.AudioContext || window.webkitAudioContext;
-      if (!Context) return null;
-      try {
-        audio = new Context();
-      } catch (e) {
-        return null;
-      }
-      audio.addEventListener('statechange', () => {
-        if (audio.state === 'running') waitingTones = [];
-      });
+  // Making the context takes the browser tens of milliseconds (it opens the audio device), so
+  // it is made once the program has let the browser have its turn: the tones asked for
+  // meanwhile wait for it.
+  let audioAsked = false;
+  let tonesBeforeAudio = [];
+
+  function openAudio() {
+    const tones = tonesBeforeAudio;
+    tonesBeforeAudio = [];
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    try {
+      audio = new Context();
+    } catch (e) {
+      return;
     }
-    clearTimeout(audioIdleTimer);
-    audioIdleTimer = setTimeout(() => audio.suspend().catch(() => {}), busyMs + AUDIO_IDLE_MS);
-    if (audio.state !== 'running') {
-      const now = performance.now();
-      waitingTones = waitingTones.filter((t) => {
-        if (t.endsMs > now) return true;
-        t.source.stop();
-        return false;
-      });
-      if (waitingTones.length === 0) audioUntil = 0;
-      audio.resume().catch(() => {});
-    }
-    return audio;
+    audio.addEventListener('statechange', () => {
+      if (audio.state === 'running') waitingTones = [];
+    });
+    for (const t of tones) sound(t.frequency, t.ms);
   }
 
   function queueTone(frequency, ms) {
@@ -262,8 +273,30 @@
     }
     tonesUntilMs = startsMs + ms;
     state.tones.push(frequency + '/' + ms);
-    const ctx = audioForTone(tonesUntilMs - now);
-    if (!ctx) return;
+    if (audio) {
+      sound(frequency, ms);
+    } else if (!audioAsked || tonesBeforeAudio.length) {
+      tonesBeforeAudio.push({ frequency, ms });
+      if (!audioAsked) setTimeout(openAudio, 0);
+      audioAsked = true;
+    }
+  }
+
+  // Schedules the tone behind those already queued on the page's audio context.
+  function sound(frequency, ms) {
+    const ctx = audio;
+    const now = performance.now();
+    clearTimeout(audioIdleTimer);
+    audioIdleTimer = setTimeout(() => ctx.suspend().catch(() => {}), Math.max(0, tonesUntilMs - now) + AUDIO_IDLE_MS);
+    if (ctx.state !== 'running') {
+      waitingTones = waitingTones.filter((t) => {
+        if (t.endsMs > now) return true;
+        t.source.stop();
+        return false;
+      });
+      if (waitingTones.length === 0) audioUntil = 0;
+      ctx.resume().catch(() => {});
+    }
     try {
       const key = ctx.sampleRate + '/' + frequency + '/' + ms;
       let buffer = toneBuffers.get(key);
@@ -272,7 +305,7 @@
       const when = Math.max(ctx.currentTime, audioUntil);
       const source = playBuffer(ctx, when, buffer);
       audioUntil = when + ms / 1000;
-      if (ctx.state !== 'running') waitingTones.push({ source, endsMs: tonesUntilMs });
+      if (ctx.state !== 'running') waitingTones.push({ source, endsMs: now + (when - ctx.currentTime) * 1000 + ms });
     } catch (e) {
       // no sound
     }
@@ -325,6 +358,9 @@
     db: null,
     refusal: null, // why browser storage cannot be used, when it cannot
     chain: Promise.resolve(),
+    // Calls that change the file system, counted (countChanges), and the count at the last look.
+    changes: 0,
+    changesLooked: -1,
   };
 
   function dosNameOf(hostName) {
@@ -514,12 +550,32 @@
     });
   }
 
+  // Asked after every key the program reads: when no call has changed the file system since
+  // the last look, nothing can be behind, and the drive is not listed again.
   function storageBehind() {
     if (drive.retryAll) return false; // tried and failed: the next commit tries again
+    if (drive.changes === drive.changesLooked) return false;
+    drive.changesLooked = drive.changes;
     const files = driveFiles();
     if (files.size !== drive.seen.size) return true;
     for (const [name, f] of files) if (drive.seen.get(name) !== f.look) return true;
     return false;
+  }
+
+  // Every call of the file system that changes a file or a directory counts in drive.changes
+  // (the program's writes, renames and deletions reach the file system through these, and so
+  // do the page's own).
+  const FS_CHANGES = ['write', 'truncate', 'ftruncate', 'rename', 'unlink', 'rmdir', 'mknod', 'mkdir', 'symlink',
+    'utime', 'msync', 'chmod', 'fchmod', 'lchmod'];
+  function countChanges() {
+    for (const name of FS_CHANGES) {
+      const call = FS[name];
+      if (typeof call !== 'function') continue;
+      FS[name] = function () {
+        drive.changes++;
+        return call.apply(this, arguments);
+      };
+    }
   }
 
   function findOnDrive(name) {
@@ -710,8 +766,8 @@
     showScreen(open, width, height) {
       state.screenOpen = open;
       if (open) {
-        picture.width = width;
-        picture.height = height;
+        if (picture.width !== width || picture.height !== height)
+          Object.assign(picture, { width, height, pixels: new Uint32Array(width * height) });
         canvas.hidden = false;
         consoleText.hidden = true;
         fit();
@@ -724,14 +780,12 @@
     // One frame: the rectangles of the picture that changed. rects holds x, y, width and
     // height of each, pixels their pixels (four bytes each) one rectangle after the other.
     present(pixels, rects) {
-      const data = new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length);
+      const data = new Uint32Array(pixels.buffer, pixels.byteOffset, pixels.length >> 2);
       let at = 0;
       for (let i = 0; i + 3 < rects.length; i += 4) {
         const x = rects[i], y = rects[i + 1], w = rects[i + 2], h = rects[i + 3];
-        const size = w * h * 4;
-        pictureContext.putImageData(new ImageData(data.subarray(at, at + size), w, h), x, y);
+        for (let row = 0; row < h; ++row, at += w) picture.pixels.set(data.subarray(at, at + w), (y + row) * picture.width + x);
         drawPicture(x, y, w, h);
-        at += size;
       }
       state.frames++;
       if (state.firstFrameMs === null) state.firstFrameMs = performance.now();
@@ -773,6 +827,7 @@
     preRun: [
       () => {
         FS = Module.FS;
+        countChanges();
         Module.addRunDependency('vek-drive');
         loadDrive().then(
           () => {
