@@ -573,16 +573,27 @@ test('the picture is scaled by the largest whole number of device pixels that fi
 
 // Holds the program at its wait for a key while keys are queued, as a program busy elsewhere
 // would find them: the page's side of the driver hands out no event and does not wake it. Each
-// frame drawn is noted with the number of events still queued then.
-const HOLD_PROGRAM = `(() => {
+// frame drawn is noted with the number of events still queued then and the browser's animation
+// frames so far. slowMs makes the program take that long over each event, as a slow machine.
+const holdProgram = (slowMs) => `(() => {
   const p = Module.vekPage, take = p.takeEvent, wait = p.wait, present = p.present;
   let release;
-  const h = (window.__hold = { held: true, frames: [], released: new Promise((r) => (release = r)) });
-  p.takeEvent = () => (h.held ? null : take());
+  const h = (window.__hold = { held: true, frames: [], animationFrames: 0, released: new Promise((r) => (release = r)) });
+  (function count() {
+    h.animationFrames++;
+    requestAnimationFrame(count);
+  })();
+  p.takeEvent = () => {
+    if (h.held) return null;
+    const e = take();
+    for (const end = performance.now() + ${slowMs}; e && performance.now() < end; );
+    if (e) (h.lastTakenAt = performance.now()), (h.animationFramesAtLastTaken = h.animationFrames);
+    return e;
+  };
   p.wait = (ms) => (h.held ? h.released : wait(ms));
   p.present = (...args) => {
     present(...args);
-    h.frames.push({ at: performance.now(), queued: vekfont.queued });
+    h.frames.push({ at: performance.now(), queued: vekfont.queued, animationFrames: h.animationFrames });
   };
   h.release = () => {
     h.held = false;
@@ -605,6 +616,8 @@ const BURSTS = [
   { dialog: 'the file selector', open: 'Ins Enter', burst: repeated(['Down'], 100) },
   { dialog: 'the Hangul editor', open: 'Ins Enter Enter', burst: repeated(['k', 'f', 'j', 'd', 's'], 100) },
   { dialog: 'the symbol picker', open: 'Ins Enter Enter F4', burst: repeated(['Right', 'Space'], 100) },
+  // 5 ms for each of the 200 events: the keys take a second, and frames come meanwhile.
+  { dialog: 'the Hangul editor of a slow program', open: 'Ins Enter Enter', burst: repeated(['k', 'f', 'j', 'd', 's'], 100), slowMs: 5 },
 ];
 
 // The tones the headless driver sounds for a key script, as the page lists them.
@@ -617,7 +630,7 @@ function headlessTones(home, script) {
 test('keys typed ahead are all taken and show one frame, the headless picture of the same keys; their tones do not hold them up', async () => {
   const headless = new HeadlessHome(BIN, HOME);
   try {
-    for (const { dialog, open, burst } of BURSTS) {
+    for (const { dialog, open, burst, slowMs = 0 } of BURSTS) {
       const before = THREE_ENTRIES + ' ' + open;
       const r = headless.run(before + ' ' + burst, { VEK_SCREEN: headless.file('burst.png') });
       assert.equal(r.status, 3, dialog + ': the headless run ended with ' + r.status + ': ' + r.err);
@@ -629,7 +642,7 @@ test('keys typed ahead are all taken and show one frame, the headless picture of
         await p.type(before);
         await p.idle();
         const tones0 = await p.evaluate('vekfont.tones.length'), dropped0 = await p.evaluate('vekfont.tonesDropped');
-        await p.evaluate(HOLD_PROGRAM);
+        await p.evaluate(holdProgram(slowMs));
         const events = scriptSteps(burst).flatMap((step) => step.events);
         await p.key(events);
         await p.page.until(`vekfont.queued === ${events.length}`, { what: dialog + ': the keys to be queued' });
@@ -638,13 +651,22 @@ test('keys typed ahead are all taken and show one frame, the headless picture of
         await p.expectPicture(headless.file('burst.png'), dialog + ': the picture after the keys typed ahead');
 
         // No frame while keys were waiting, unless the keys took longer than a frame may wait.
-        const { frames, at } = await p.evaluate('__hold');
-        const shown = frames.filter((f) => f.at >= at);
-        assert.ok(shown.length >= 1 && shown.some((f) => f.queued === 0), dialog + ': a frame once the keys were taken');
-        const taking = shown.findIndex((f) => f.queued === 0);
-        const whileWaiting = shown.slice(0, taking).length;
-        assert.ok(whileWaiting <= Math.floor((shown[taking].at - at) / 100),
-                  `${dialog}: ${whileWaiting} frames drawn while keys waited, over ${(shown[taking].at - at).toFixed(0)} ms`);
+        const hold = await p.evaluate('__hold');
+        const shown = hold.frames.filter((f) => f.at >= hold.at);
+        const waiting = shown.filter((f) => f.queued > 0);
+        const taking = hold.lastTakenAt - hold.at;
+        assert.ok(shown.length >= 1, dialog + ': a frame for the keys');
+        assert.ok(waiting.length <= Math.floor(taking / 100),
+                  `${dialog}: ${waiting.length} frames drawn while keys waited, over ${taking.toFixed(0)} ms`);
+        if (slowMs) {
+          // Keys that keep the program busy still let a frame through now and then, and the
+          // browser gets to show each before the program goes on.
+          assert.ok(waiting.length >= 2, `${dialog}: ${waiting.length} frames drawn over ${taking.toFixed(0)} ms`);
+          waiting.forEach((f, i) => {
+            const next = i + 1 < shown.length ? shown[i + 1].animationFrames : hold.animationFramesAtLastTaken;
+            assert.ok(next > f.animationFrames, dialog + ': frame ' + i + ' of the keys was not shown before the next');
+          });
+        }
 
         // Every beep is either queued or, behind more than 0.2 s of others, left out; the
         // queued ones end soon after the keys.
@@ -655,7 +677,7 @@ test('keys typed ahead are all taken and show one frame, the headless picture of
         if (burstTones.length) {
           assert.ok(played.length >= 1, dialog + ': the first beep sounds');
           const ms = played.reduce((sum, t) => sum + Number(t.split('/')[1]), 0);
-          assert.ok(ms <= shown[taking].at - at + 250, `${dialog}: ${ms} ms of beeps queued for a burst of ${(shown[taking].at - at).toFixed(0)} ms`);
+          assert.ok(ms <= taking + 250, `${dialog}: ${ms} ms of beeps queued for a burst of ${taking.toFixed(0)} ms`);
         }
       } finally {
         await p.close();

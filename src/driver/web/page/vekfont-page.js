@@ -794,7 +794,7 @@
     // animation frame (a hidden page has none).
     showFrame() {
       return new Promise((resolve) => {
-        const fallback = setTimeout(resolve, document.hidden ? 0 : 50);
+        const fallback = setTimeout(resolve, document.hidden ? 0 : 200);
         if (document.hidden) return;
         requestAnimationFrame(() => setTimeout(() => {
           clearTimeout(fallback);
