@@ -570,3 +570,120 @@ test('the picture is scaled by the largest whole number of device pixels that fi
     headless.remove();
   }
 });
+
+// Holds the program at its wait for a key while keys are queued, as a program busy elsewhere
+// would find them: the page's side of the driver hands out no event and does not wake it. Each
+// frame drawn is noted with the number of events still queued then and the browser's animation
+// frames so far. slowMs makes the program take that long over each event, as a slow machine.
+const holdProgram = (slowMs) => `(() => {
+  const p = Module.vekPage, take = p.takeEvent, wait = p.wait, present = p.present;
+  let release;
+  const h = (window.__hold = { held: true, frames: [], animationFrames: 0, released: new Promise((r) => (release = r)) });
+  (function count() {
+    h.animationFrames++;
+    requestAnimationFrame(count);
+  })();
+  p.takeEvent = () => {
+    if (h.held) return null;
+    const e = take();
+    for (const end = performance.now() + ${slowMs}; e && performance.now() < end; );
+    if (e) (h.lastTakenAt = performance.now()), (h.animationFramesAtLastTaken = h.animationFrames);
+    return e;
+  };
+  p.wait = (ms) => (h.held ? h.released : wait(ms));
+  p.present = (...args) => {
+    present(...args);
+    h.frames.push({ at: performance.now(), queued: vekfont.queued, animationFrames: h.animationFrames });
+  };
+  h.release = () => {
+    h.held = false;
+    h.at = performance.now();
+    release();
+    return true;
+  };
+  return true;
+})()`;
+
+function repeated(tokens, count) {
+  return Array.from({ length: count }, (_, i) => tokens[i % tokens.length]).join(' ');
+}
+
+// A library of three Korean entries, and then the dialog; 100 keys typed ahead there.
+const THREE_ENTRIES = 'Ins Enter Enter a b Enter Ins Enter Enter c d Enter Ins Enter Enter e f Enter';
+const BURSTS = [
+  // 97 of the Downs are refused, each with a beep.
+  { dialog: 'the main screen', open: '', burst: repeated(['Down'], 100) },
+  { dialog: 'the file selector', open: 'Ins Enter', burst: repeated(['Down'], 100) },
+  { dialog: 'the Hangul editor', open: 'Ins Enter Enter', burst: repeated(['k', 'f', 'j', 'd', 's'], 100) },
+  { dialog: 'the symbol picker', open: 'Ins Enter Enter F4', burst: repeated(['Right', 'Space'], 100) },
+  // 5 ms for each of the 200 events: the keys take a second, and frames come meanwhile.
+  { dialog: 'the Hangul editor of a slow program', open: 'Ins Enter Enter', burst: repeated(['k', 'f', 'j', 'd', 's'], 100), slowMs: 5 },
+];
+
+// The tones the headless driver sounds for a key script, as the page lists them.
+function headlessTones(home, script) {
+  const r = home.run(script, { VEK_TONES: '1' });
+  assert.equal(r.status, 3, 'the headless run ended with ' + r.status + ': ' + r.err);
+  return [...r.err.matchAll(/tone (\d+) Hz (\d+) ms/g)].map((m) => m[1] + '/' + m[2]);
+}
+
+test('keys typed ahead are all taken and show one frame, the headless picture of the same keys; their tones do not hold them up', async () => {
+  const headless = new HeadlessHome(BIN, HOME);
+  try {
+    for (const { dialog, open, burst, slowMs = 0 } of BURSTS) {
+      const before = THREE_ENTRIES + ' ' + open;
+      const r = headless.run(before + ' ' + burst, { VEK_SCREEN: headless.file('burst.png') });
+      assert.equal(r.status, 3, dialog + ': the headless run ended with ' + r.status + ': ' + r.err);
+      const tonesBefore = headlessTones(headless, before).length;
+      const burstTones = headlessTones(headless, before + ' ' + burst).slice(tonesBefore);
+
+      const p = await ManagerPage.open();
+      try {
+        await p.type(before);
+        await p.idle();
+        const tones0 = await p.evaluate('vekfont.tones.length'), dropped0 = await p.evaluate('vekfont.tonesDropped');
+        await p.evaluate(holdProgram(slowMs));
+        const events = scriptSteps(burst).flatMap((step) => step.events);
+        await p.key(events);
+        await p.page.until(`vekfont.queued === ${events.length}`, { what: dialog + ': the keys to be queued' });
+        await p.evaluate('__hold.release()');
+        await p.idle();
+        await p.expectPicture(headless.file('burst.png'), dialog + ': the picture after the keys typed ahead');
+
+        // No frame while keys were waiting, unless the keys took longer than a frame may wait.
+        const hold = await p.evaluate('__hold');
+        const shown = hold.frames.filter((f) => f.at >= hold.at);
+        const waiting = shown.filter((f) => f.queued > 0);
+        const taking = hold.lastTakenAt - hold.at;
+        assert.ok(shown.length >= 1, dialog + ': a frame for the keys');
+        assert.ok(waiting.length <= Math.floor(taking / 100),
+                  `${dialog}: ${waiting.length} frames drawn while keys waited, over ${taking.toFixed(0)} ms`);
+        if (slowMs) {
+          // Keys that keep the program busy still let a frame through now and then, and the
+          // browser gets to show each before the program goes on.
+          assert.ok(waiting.length >= 2, `${dialog}: ${waiting.length} frames drawn over ${taking.toFixed(0)} ms`);
+          waiting.forEach((f, i) => {
+            const next = i + 1 < shown.length ? shown[i + 1].animationFrames : hold.animationFramesAtLastTaken;
+            assert.ok(next > f.animationFrames, dialog + ': frame ' + i + ' of the keys was not shown before the next');
+          });
+        }
+
+        // Every beep is either queued or, behind more than 0.2 s of others, left out; the
+        // queued ones end soon after the keys.
+        const played = (await p.evaluate('vekfont.tones')).slice(tones0);
+        const dropped = (await p.evaluate('vekfont.tonesDropped')) - dropped0;
+        assert.equal(played.length + dropped, burstTones.length, dialog + ': the beeps of the refused keys');
+        assert.deepEqual(played, burstTones.slice(0, played.length), dialog + ': the beeps queued');
+        if (burstTones.length) {
+          assert.ok(played.length >= 1, dialog + ': the first beep sounds');
+          const ms = played.reduce((sum, t) => sum + Number(t.split('/')[1]), 0);
+          assert.ok(ms <= taking + 250, `${dialog}: ${ms} ms of beeps queued for a burst of ${taking.toFixed(0)} ms`);
+        }
+      } finally {
+        await p.close();
+      }
+    }
+  } finally {
+    headless.remove();
+  }
+});

@@ -36,11 +36,14 @@ EM_ASYNC_JS(void, vek_page_wait, (int ms), { await Module.vekPage.wait(ms); });
 EM_JS(void, vek_page_show_screen, (int open, int width, int height), {
     Module.vekPage.showScreen(open != 0, width, height);
 });
-EM_JS(void, vek_page_present, (const void* pixels, int width, int height, int first_row, int end_row), {
-    var rows = HEAPU8.subarray(pixels + first_row * width * 4, pixels + end_row * width * 4);
-    Module.vekPage.present(rows, width, height, first_row, end_row);
+EM_JS(void, vek_page_present, (const void* pixels, const void* places, int count), {
+    var rects = HEAP32.subarray(places >> 2, (places >> 2) + count * 4);
+    var size = 0;
+    for (var i = 0; i < rects.length; i += 4) size += rects[i + 2] * rects[i + 3] * 4;
+    Module.vekPage.present(HEAPU8.subarray(pixels, pixels + size), rects);
 });
-EM_ASYNC_JS(void, vek_page_tone, (int frequency, int ms), { await Module.vekPage.tone(frequency, ms); });
+EM_ASYNC_JS(void, vek_page_show_frame, (), { await Module.vekPage.showFrame(); });
+EM_JS(void, vek_page_tone, (int frequency, int ms), { Module.vekPage.tone(frequency, ms); });
 EM_JS(int, vek_page_storage_behind, (), { return Module.vekPage.storageBehind() ? 1 : 0; });
 EM_ASYNC_JS(void, vek_page_storage_settle, (), { await Module.vekPage.storageSettle(); });
 
@@ -67,9 +70,8 @@ bool page_take_event(PageEvent* event) {
 
 void page_wait(uint32_t ms) { vek_page_wait(int(ms)); }
 void page_show_screen(bool open, int width, int height) { vek_page_show_screen(open ? 1 : 0, width, height); }
-void page_present(const uint32_t* pixels, int width, int height, int first_row, int end_row) {
-    vek_page_present(pixels, width, height, first_row, end_row);
-}
+void page_present(const uint32_t* pixels, const int32_t* places, int count) { vek_page_present(pixels, places, count); }
+void page_show_frame() { vek_page_show_frame(); }
 void page_tone(uint16_t frequency_hz, uint16_t duration_ms) { vek_page_tone(frequency_hz, duration_ms); }
 bool page_storage_behind() { return vek_page_storage_behind() != 0; }
 void page_storage_settle() { vek_page_storage_settle(); }

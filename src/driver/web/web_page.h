@@ -21,11 +21,15 @@ void page_wait(uint32_t ms);
 
 // The graphics screen: shown (sized to the framebuffer) or given back to the text console.
 void page_show_screen(bool open, int width, int height);
-// Draws rows first_row up to (not including) end_row of a picture of width x height pixels,
-// four bytes each (red, green, blue, alpha).
-void page_present(const uint32_t* pixels, int width, int height, int first_row, int end_row);
+// Draws count rectangles of the picture: places holds x, y, width and height of each, pixels
+// their pixels one rectangle after the other, four bytes each (red, green, blue, alpha).
+void page_present(const uint32_t* pixels, const int32_t* places, int count);
+// Waits: until the browser has shown what was drawn (a frame in the middle of a long burst of
+// keys, which the browser would otherwise show only after the burst).
+void page_show_frame();
 
-// Waits: a square wave of the frequency for the milliseconds, then silence.
+// Queues a square wave of the frequency for the milliseconds behind the tones already queued,
+// or leaves it out when it would start too late; returns at once.
 void page_tone(uint16_t frequency_hz, uint16_t duration_ms);
 
 // True when drive C: has changes browser storage does not have yet.

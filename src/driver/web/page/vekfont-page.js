@@ -26,10 +26,12 @@
   const consoleText = $('console');
   const statusLine = $('status');
   const stage = $('stage');
-  const view = canvas.getContext('2d', { alpha: false });
-  // The program's picture, one canvas pixel a screen pixel; the visible canvas shows it scaled.
-  const picture = document.createElement('canvas');
-  const pictureContext = picture.getContext('2d', { alpha: false });
+  // Desynchronized: the browser shows what is drawn without a commit of the page's layers for
+  // each frame, which for a blinking cursor cost more than all the rest of the idle page.
+  const view = canvas.getContext('2d', { alpha: false, desynchronized: true });
+  // The program's picture, one pixel (red, green, blue, alpha in memory order) a screen pixel;
+  // the visible canvas shows it scaled.
+  const picture = { width: 640, height: 400, pixels: new Uint32Array(640 * 400) };
 
   // What tests, benchmarks and curious users can read from outside.
   const state = (window.vekfont = {
@@ -41,7 +43,10 @@
     firstFrameMs: null,
     frames: 0,
     wakeups: 0,
+    // The tones queued to sound, as "frequency/ms"; those left out for starting too late are
+    // counted in tonesDropped.
     tones: [],
+    tonesDropped: 0,
     storage: { available: null, error: null, commits: 0 },
     squareWave: null,
   });
@@ -102,15 +107,31 @@
       canvas.width = deviceW;
       canvas.height = deviceH;
     }
-    drawPicture(0, picture.height);
+    drawPicture(0, 0, picture.width, picture.height);
   }
 
-  // Rows firstRow up to endRow of the picture onto the visible canvas.
-  function drawPicture(firstRow, endRow) {
-    const x = Math.floor((canvas.width - picture.width * scale) / 2), y = Math.floor((canvas.height - picture.height * scale) / 2);
-    view.imageSmoothingEnabled = false;
-    view.drawImage(picture, 0, firstRow, picture.width, endRow - firstRow,
-                   x, y + firstRow * scale, picture.width * scale, (endRow - firstRow) * scale);
+  // A rectangle of the picture onto the visible canvas, each pixel a square of scale x scale.
+  // The pixels are scaled here and put, not drawn from a canvas of the picture: drawing from
+  // another canvas copies all of it for each frame.
+  function drawPicture(x, y, w, h) {
+    const k = scale;
+    const left = Math.floor((canvas.width - picture.width * k) / 2), top = Math.floor((canvas.height - picture.height * k) / 2);
+    const image = view.createImageData(w * k, h * k);
+    const out = new Uint32Array(image.data.buffer);
+    const outW = w * k;
+    for (let row = 0; row < h; ++row) {
+      const from = (y + row) * picture.width + x, first = row * k * outW;
+      if (k === 1) {
+        out.set(picture.pixels.subarray(from, from + w), first);
+        continue;
+      }
+      for (let col = 0, at = first; col < w; ++col) {
+        const v = picture.pixels[from + col];
+        for (let i = 0; i < k; ++i) out[at++] = v;
+      }
+      for (let i = 1; i < k; ++i) out.copyWithin(first + i * outW, first, first + outW);
+    }
+    view.putImageData(image, left + x * k, top + y * k);
   }
 
   let canvasObserved = false;
@@ -131,8 +152,6 @@
     fit();
     if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
   });
-
-  let imageData = null;
 
   // ---- keys: queued as they come, taken by the back end one at a time
 
@@ -200,33 +219,104 @@
   canvas.addEventListener('mousedown', () => canvas.focus());
 
   // ---- sound: square waves through Web Audio, built the same way for any audio context
+  //
+  // A tone is queued behind the others at the audio clock and the program goes on at once; a
+  // tone that would start more than TONE_BACKLOG_MS from now (a long burst of refused keys) is
+  // left out, so the beeping ends soon after the keys.
 
+  const TONE_BACKLOG_MS = 200;
   // The audio context is made at the first tone (tones answer keys, so the page may sound
   // by then) and suspended after a few quiet seconds: a running one keeps the browser's audio
   // service busy even in silence.
   const AUDIO_IDLE_MS = 5000;
   let audio = null;
   let audioIdleTimer = null;
-  function audioForTone() {
-    if (!audio) {
-      const Context = window.AudioContext || window.webkitAudioContext;
-      if (!Context) return null;
-      try {
-        audio = new Context();
-      } catch (e) {
-        return null;
-      }
+  // When the queued tones end: on the page's clock (ms), which decides what is left out, and
+  // on the audio clock (s), where the next one starts.
+  let tonesUntilMs = 0;
+  let audioUntil = 0;
+  // Tones scheduled while the context was not running, with the page's time they end: the
+  // context's clock stands still meanwhile, and a tone whose time has passed before it runs
+  // again is not played late.
+  let waitingTones = [];
+  // One buffer per tone the program uses (it has three).
+  const toneBuffers = new Map();
+
+  // Making the context takes the browser tens of milliseconds (it opens the audio device), so
+  // it is made once the program has let the browser have its turn: the tones asked for
+  // meanwhile wait for it.
+  let audioAsked = false;
+  let tonesBeforeAudio = [];
+
+  function openAudio() {
+    const tones = tonesBeforeAudio;
+    tonesBeforeAudio = [];
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    try {
+      audio = new Context();
+    } catch (e) {
+      return;
     }
+    audio.addEventListener('statechange', () => {
+      if (audio.state === 'running') waitingTones = [];
+    });
+    for (const t of tones) sound(t.frequency, t.ms);
+  }
+
+  function queueTone(frequency, ms) {
+    const now = performance.now();
+    const startsMs = Math.max(now, tonesUntilMs);
+    if (startsMs - now > TONE_BACKLOG_MS) {
+      state.tonesDropped++;
+      return;
+    }
+    tonesUntilMs = startsMs + ms;
+    state.tones.push(frequency + '/' + ms);
+    if (audio) {
+      sound(frequency, ms);
+    } else if (!audioAsked || tonesBeforeAudio.length) {
+      tonesBeforeAudio.push({ frequency, ms });
+      if (!audioAsked) setTimeout(openAudio, 0);
+      audioAsked = true;
+    }
+  }
+
+  // Schedules the tone behind those already queued on the page's audio context.
+  function sound(frequency, ms) {
+    const ctx = audio;
+    const now = performance.now();
     clearTimeout(audioIdleTimer);
-    audioIdleTimer = setTimeout(() => audio.suspend().catch(() => {}), AUDIO_IDLE_MS);
-    return audio;
+    audioIdleTimer = setTimeout(() => ctx.suspend().catch(() => {}), Math.max(0, tonesUntilMs - now) + AUDIO_IDLE_MS);
+    if (ctx.state !== 'running') {
+      waitingTones = waitingTones.filter((t) => {
+        if (t.endsMs > now) return true;
+        t.source.stop();
+        return false;
+      });
+      if (waitingTones.length === 0) audioUntil = 0;
+      ctx.resume().catch(() => {});
+    }
+    try {
+      const key = ctx.sampleRate + '/' + frequency + '/' + ms;
+      let buffer = toneBuffers.get(key);
+      if (buffer === undefined) toneBuffers.set(key, (buffer = toneBuffer(ctx, frequency, ms)));
+      if (!buffer) return;
+      const when = Math.max(ctx.currentTime, audioUntil);
+      const source = playBuffer(ctx, when, buffer);
+      audioUntil = when + ms / 1000;
+      if (ctx.state !== 'running') waitingTones.push({ source, endsMs: now + (when - ctx.currentTime) * 1000 + ms });
+    } catch (e) {
+      // no sound
+    }
   }
 
   // The samples of a square wave: sample i lies in half period floor(i * 2f / rate), even half
-  // periods are high, as the window's speaker makes them.
+  // periods are high, as the window's speaker makes them; 0 Hz is silence.
   function squareWave(rate, frequency, ms) {
     const count = Math.floor((rate * ms) / 1000);
     const samples = new Float32Array(count);
+    if (frequency <= 0) return samples;
     for (let i = 0; i < count; ++i) {
       const half = Math.floor((i * 2 * frequency) / rate);
       samples[i] = half % 2 === 0 ? TONE_AMPLITUDE : -TONE_AMPLITUDE;
@@ -234,17 +324,26 @@
     return samples;
   }
 
-  // Schedules the tone on an audio context (the page's, or an offline one in a test).
-  function scheduleTone(ctx, when, frequency, ms) {
+  function toneBuffer(ctx, frequency, ms) {
     const samples = squareWave(ctx.sampleRate, frequency, ms);
     if (samples.length === 0) return null;
     const buffer = ctx.createBuffer(1, samples.length, ctx.sampleRate);
     buffer.copyToChannel(samples, 0);
+    return buffer;
+  }
+
+  function playBuffer(ctx, when, buffer) {
     const source = ctx.createBufferSource();
     source.buffer = buffer;
     source.connect(ctx.destination);
     source.start(when);
     return source;
+  }
+
+  // Schedules the tone on an audio context (the page's, or an offline one in a test).
+  function scheduleTone(ctx, when, frequency, ms) {
+    const buffer = toneBuffer(ctx, frequency, ms);
+    return buffer ? playBuffer(ctx, when, buffer) : null;
   }
   state.squareWave = squareWave;
   state.scheduleTone = scheduleTone;
@@ -259,6 +358,9 @@
     db: null,
     refusal: null, // why browser storage cannot be used, when it cannot
     chain: Promise.resolve(),
+    // Calls that change the file system, counted (countChanges), and the count at the last look.
+    changes: 0,
+    changesLooked: -1,
   };
 
   function dosNameOf(hostName) {
@@ -448,12 +550,32 @@
     });
   }
 
+  // Asked after every key the program reads: when no call has changed the file system since
+  // the last look, nothing can be behind, and the drive is not listed again.
   function storageBehind() {
     if (drive.retryAll) return false; // tried and failed: the next commit tries again
+    if (drive.changes === drive.changesLooked) return false;
+    drive.changesLooked = drive.changes;
     const files = driveFiles();
     if (files.size !== drive.seen.size) return true;
     for (const [name, f] of files) if (drive.seen.get(name) !== f.look) return true;
     return false;
+  }
+
+  // Every call of the file system that changes a file or a directory counts in drive.changes
+  // (the program's writes, renames and deletions reach the file system through these, and so
+  // do the page's own).
+  const FS_CHANGES = ['write', 'truncate', 'ftruncate', 'rename', 'unlink', 'rmdir', 'mknod', 'mkdir', 'symlink',
+    'utime', 'msync', 'chmod', 'fchmod', 'lchmod'];
+  function countChanges() {
+    for (const name of FS_CHANGES) {
+      const call = FS[name];
+      if (typeof call !== 'function') continue;
+      FS[name] = function () {
+        drive.changes++;
+        return call.apply(this, arguments);
+      };
+    }
   }
 
   function findOnDrive(name) {
@@ -644,9 +766,8 @@
     showScreen(open, width, height) {
       state.screenOpen = open;
       if (open) {
-        picture.width = width;
-        picture.height = height;
-        imageData = pictureContext.createImageData(width, height);
+        if (picture.width !== width || picture.height !== height)
+          Object.assign(picture, { width, height, pixels: new Uint32Array(width * height) });
         canvas.hidden = false;
         consoleText.hidden = true;
         fit();
@@ -656,29 +777,32 @@
         consoleText.hidden = false;
       }
     },
-    // The rows firstRow up to endRow of the picture changed; pixels holds them.
-    present(pixels, width, height, firstRow, endRow) {
-      if (!imageData || imageData.width !== width || imageData.height !== height) imageData = pictureContext.createImageData(width, height);
-      imageData.data.set(pixels, firstRow * width * 4);
-      pictureContext.putImageData(imageData, 0, 0, 0, firstRow, width, endRow - firstRow);
-      drawPicture(firstRow, endRow);
+    // One frame: the rectangles of the picture that changed. rects holds x, y, width and
+    // height of each, pixels their pixels (four bytes each) one rectangle after the other.
+    present(pixels, rects) {
+      const data = new Uint32Array(pixels.buffer, pixels.byteOffset, pixels.length >> 2);
+      let at = 0;
+      for (let i = 0; i + 3 < rects.length; i += 4) {
+        const x = rects[i], y = rects[i + 1], w = rects[i + 2], h = rects[i + 3];
+        for (let row = 0; row < h; ++row, at += w) picture.pixels.set(data.subarray(at, at + w), (y + row) * picture.width + x);
+        drawPicture(x, y, w, h);
+      }
       state.frames++;
       if (state.firstFrameMs === null) state.firstFrameMs = performance.now();
     },
-    tone(frequency, ms) {
-      state.tones.push(frequency + '/' + ms);
-      const ctx = audioForTone();
-      const sound = () => {
-        try {
-          scheduleTone(ctx, ctx.currentTime, frequency, ms);
-        } catch (e) {
-          // no sound: the tone still takes its time
-        }
-      };
-      if (ctx && ctx.state === 'running') sound();
-      else if (ctx) ctx.resume().then(sound, () => {});
-      return new Promise((resolve) => setTimeout(resolve, ms));
+    // Resolves once the browser has had the chance to show what was drawn: after its next
+    // animation frame (a hidden page has none).
+    showFrame() {
+      return new Promise((resolve) => {
+        const fallback = setTimeout(resolve, document.hidden ? 0 : 200);
+        if (document.hidden) return;
+        requestAnimationFrame(() => setTimeout(() => {
+          clearTimeout(fallback);
+          resolve();
+        }, 0));
+      });
     },
+    tone: queueTone,
     storageBehind: storageBehind,
     storageSettle: storageSettle,
     storageCommit: storageCommit,
@@ -703,6 +827,7 @@
     preRun: [
       () => {
         FS = Module.FS;
+        countChanges();
         Module.addRunDependency('vek-drive');
         loadDrive().then(
           () => {
