@@ -18,18 +18,13 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "support/host_entries.h"
 #include "support/machine.h"
 #include "support/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::set<std::string> entries(const std::string& dir) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-    return names;
-}
 
 class Installed : public ::testing::Test {
 protected:

@@ -3,28 +3,18 @@
 // never with a temporary file left behind, and only the named file (or a link's target) changed.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 #include <string>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "platform/host_write.h"
 #include "support/bounded.h"
+#include "support/host_entries.h"
 #include "support/machine.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-std::set<std::string> entries(const std::string& dir) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-    return names;
-}
 
 const std::string NEW_BYTES(3000, 'n');
 
@@ -32,51 +22,27 @@ bool write_new(const std::string& path, std::string* why) {
     return host_write_file(path, NEW_BYTES.data(), NEW_BYTES.size(), why);
 }
 
-enum class Kind { fifo, socket, device_link, fifo_link_outside, directory };
-
-void make_entry(const std::string& path, const TempDir& outside, Kind kind) {
-    switch (kind) {
-    case Kind::fifo: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); break;
-    case Kind::socket: {
-        int s = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        ASSERT_LT(path.size(), sizeof addr.sun_path);
-        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-        ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        close(s);
-        break;
-    }
-    case Kind::device_link: ASSERT_EQ(symlink("/dev/null", path.c_str()), 0); break;
-    case Kind::fifo_link_outside:
-        ASSERT_EQ(mkfifo(outside.file("pipe").c_str(), 0644), 0);
-        ASSERT_EQ(symlink(outside.file("pipe").c_str(), path.c_str()), 0);
-        break;
-    case Kind::directory: ASSERT_EQ(mkdir(path.c_str(), 0755), 0); break;
-    }
-}
-
 TEST(HostWrite, RefusesWhatIsNoRegularFileWithoutOpeningIt) {
     struct Case {
-        Kind kind;
+        SpecialEntry kind;
         const char* reason;
     } cases[] = {
-        {Kind::fifo, "it is a FIFO, not a regular file"},
-        {Kind::socket, "it is a socket, not a regular file"},
-        {Kind::device_link, "it is a character device, not a regular file"},
-        {Kind::fifo_link_outside, "it is a FIFO, not a regular file"},
-        {Kind::directory, "it is a directory"},
+        {SpecialEntry::fifo, "it is a FIFO, not a regular file"},
+        {SpecialEntry::socket, "it is a socket, not a regular file"},
+        {SpecialEntry::link_to_dev_null, "it is a character device, not a regular file"},
+        {SpecialEntry::link_to_fifo_outside, "it is a FIFO, not a regular file"},
+        {SpecialEntry::directory, "it is a directory"},
     };
     for (const Case& c : cases) {
         TempDir dir, outside;
         std::string path = dir.file("shot.png");
-        make_entry(path, outside, c.kind);
+        make_special_entry(path, outside, c.kind);
         std::set<std::string> before = entries(dir.path());
         BoundedResult r = run_bounded(5, [&] {
             std::string why;
             if (write_new(path, &why)) return 1;
             if (why != path + ": not written: " + c.reason +
-                           (c.kind == Kind::directory ? "" : " (only a regular file or a new name is written)"))
+                           (c.kind == SpecialEntry::directory ? "" : " (only a regular file or a new name is written)"))
                 return 2;
             return 0;
         });

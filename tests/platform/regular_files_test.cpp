@@ -6,9 +6,7 @@
 
 #include <cerrno>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "platform/dos_directory.h"
@@ -16,6 +14,7 @@
 #include "platform/dos_paths.h"
 #include "platform/dos_replace.h"
 #include "support/bounded.h"
+#include "support/host_entries.h"
 #include "support/machine.h"
 
 namespace {
@@ -27,39 +26,16 @@ protected:
     TempDir dir;
 };
 
-// What lies under the name X.KOR in each case.
-enum class Kind { fifo, socket, link_to_device, link_to_fifo_outside };
-
-void make_entry(const TempDir& dir, const TempDir& outside, Kind kind) {
-    std::string path = dir.file("X.KOR");
-    switch (kind) {
-    case Kind::fifo: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); break;
-    case Kind::socket: {
-        int s = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        ASSERT_LT(path.size(), sizeof addr.sun_path);
-        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-        ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        close(s);
-        break;
-    }
-    case Kind::link_to_device: ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); break;
-    case Kind::link_to_fifo_outside:
-        ASSERT_EQ(mkfifo(outside.file("pipe").c_str(), 0644), 0);
-        ASSERT_EQ(symlink(outside.file("pipe").c_str(), path.c_str()), 0);
-        break;
-    }
-}
-
 TEST_F(RegularFiles, NoOpenerTakesWhatIsNoRegularFile) {
-    const Kind kinds[] = {Kind::fifo, Kind::socket, Kind::link_to_device, Kind::link_to_fifo_outside};
-    for (Kind kind : kinds) {
+    // What lies under the name X.KOR in each case.
+    const SpecialEntry kinds[] = {SpecialEntry::fifo, SpecialEntry::socket, SpecialEntry::link_to_dev_zero,
+                                  SpecialEntry::link_to_fifo_outside};
+    for (SpecialEntry kind : kinds) {
         reset_machine();
         TempDir outside;
         dos_mount(2, dir.path());
         std::remove(dir.file("X.KOR").c_str());
-        make_entry(dir, outside, kind);
+        make_special_entry(dir.file("X.KOR"), outside, kind);
         BoundedResult r = run_bounded(5, [] {
             if (dos_open_read("X.KOR") != DOS_NO_HANDLE || dos_errno != ENOENT) return 1;
             if (dos_exists("x.kor")) return 2;

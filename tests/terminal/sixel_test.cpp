@@ -5,43 +5,14 @@
 #include "driver/framebuffer.h"
 #include "driver/terminal/terminal_render.h"
 #include "driverformat/image_format.h"
+#include "terminal/sixel_picture.h"
 
 namespace {
 
-// Paints a sixel stream (two colour registers, '!' repeats, '$' and '-') into 0/1 pixels.
+// The sixel stream's pixels; 2 where it paints none.
 std::vector<uint8_t> decode_sixel(const std::string& s, int width, int height) {
-    std::vector<uint8_t> px(size_t(width) * height, 2);  // 2: never painted
-    size_t i = s.find('q');
-    int x = 0, band = 0, colour = 0;
-    for (++i; i < s.size(); ++i) {
-        char c = s[i];
-        if (c == '\x1b') break;
-        if (c == '"') {
-            while (i + 1 < s.size() && (isdigit(static_cast<unsigned char>(s[i + 1])) || s[i + 1] == ';')) ++i;
-        } else if (c == '#') {
-            size_t j = i + 1;
-            int reg = 0;
-            while (j < s.size() && isdigit(static_cast<unsigned char>(s[j]))) reg = reg * 10 + (s[j++] - '0');
-            colour = reg;
-            while (j < s.size() && (isdigit(static_cast<unsigned char>(s[j])) || s[j] == ';')) ++j;  // a colour definition
-            i = j - 1;
-        } else if (c == '$') {
-            x = 0;
-        } else if (c == '-') {
-            x = 0, band += 6;
-        } else {
-            int repeat = 1;
-            if (c == '!') {
-                repeat = 0;
-                while (isdigit(static_cast<unsigned char>(s[++i]))) repeat = repeat * 10 + (s[i] - '0');
-                c = s[i];
-            }
-            int bits = c - 63;
-            for (int r = 0; r < repeat; ++r, ++x)
-                for (int k = 0; k < 6; ++k)
-                    if ((bits >> k) & 1 && band + k < height && x < width) px[size_t(band + k) * width + x] = uint8_t(colour);
-        }
-    }
+    std::vector<uint8_t> px(size_t(width) * height, 2);
+    paint_sixel(s, px, width, height, 0, 0);
     return px;
 }
 

@@ -173,37 +173,56 @@ TEST(Program, FullScreenAndBackUnderTwm) {
     EXPECT_EQ(leave(managed, w, run), 10);
 }
 
-// Another X client destroys the window: as when it is closed, the program asks before it
-// leaves, in a window of the same size that takes the old one's place.
-TEST(Program, AWindowDestroyedByAnotherClientAsksBeforeLeaving) {
+// The program asks before it leaves when the window manager asks it to close the window, and
+// when another X client destroys the window: then in a window of the same size that takes the
+// old one's place.
+TEST(Program, ClosingOrDestroyingTheWindowAsksBeforeLeaving) {
     XSession& x = x_session();
     int hw = 0, hh = 0;
     std::vector<uint8_t> question = headless_picture("Alt-X", &hw, &hh);
     ASSERT_FALSE(question.empty());
-
-    TempDir dir;
-    prepare_home(dir, "window", 1);
-    ChildProcess run({bin_dir() + "/vekfont"}, dir.path());
-    Window w = x.find_window("vekfont", 10000);
-    ASSERT_NE(w, 0u);
-    XDestroyWindow(x.display(), w);
-    XSync(x.display(), False);
-    Window again = 0;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!again && std::chrono::steady_clock::now() < end) {
-        Window found = x.find_window("vekfont", 100);
-        if (found != w) again = found;
+    struct Case {
+        const char* what;
+        // Takes the window away; returns the window the program asks in (0: none appeared).
+        Window (*take_away)(XSession& session, Window w);
+    } cases[] = {
+        {"closed", [](XSession& session, Window w) {
+             session.request_close(w);
+             return w;
+         }},
+        {"destroyed by another client", [](XSession& session, Window w) {
+             XDestroyWindow(session.display(), w);
+             XSync(session.display(), False);
+             Window again = 0;
+             auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             while (!again && std::chrono::steady_clock::now() < end) {
+                 Window found = session.find_window("vekfont", 100);
+                 if (found != w) again = found;
+             }
+             return again;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        prepare_home(dir, "window", 1);
+        ChildProcess run({bin_dir() + "/vekfont"}, dir.path());
+        Window w = x.find_window("vekfont", 10000);
+        ASSERT_NE(w, 0u);
+        Window asking = c.take_away(x, w);
+        ASSERT_NE(asking, 0u) << "no new window; the program said: " << run.out();
+        EXPECT_EQ(differing_pixels(asking, question, hw, hh, 1), 0u) << "the leave question as Alt-X shows it";
+        EXPECT_EQ(run.wait(300), -1) << "nothing ends before the answer";
+        // Without a window manager the focus can arrive after the key; type it again until the
+        // program has it.
+        int status = -1;
+        for (int attempt = 0; attempt < 5 && status == -1; ++attempt) {
+            x.focus(asking);
+            x.xdotool({"key", "y"});
+            status = run.wait(2000);
+        }
+        EXPECT_EQ(status, 10);
     }
-    ASSERT_NE(again, 0u) << "no new window; the program said: " << run.out();
-    EXPECT_EQ(differing_pixels(again, question, hw, hh, 1), 0u) << "the leave question as Alt-X shows it";
-    EXPECT_EQ(run.wait(300), -1) << "nothing ends before the answer";
-    int status = -1;
-    for (int attempt = 0; attempt < 5 && status == -1; ++attempt) {
-        x.focus(again);
-        x.xdotool({"key", "y"});
-        status = run.wait(2000);
-    }
-    EXPECT_EQ(status, 10);
 }
 
 // The display server drops the program's connection (xkill): there is no window left to ask
@@ -221,31 +240,6 @@ TEST(Program, ALostDisplayConnectionLeavesCleanly) {
     std::ifstream err(dir.file("child.err"));
     std::string text((std::istreambuf_iterator<char>(err)), {});
     EXPECT_EQ(text, "vekvideo: the display server closed the connection; leaving without saving\n");
-}
-
-TEST(Program, ClosingTheWindowAsksBeforeLeaving) {
-    XSession& x = x_session();
-    int hw = 0, hh = 0;
-    std::vector<uint8_t> question = headless_picture("Alt-X", &hw, &hh);
-    ASSERT_FALSE(question.empty());
-
-    TempDir dir;
-    prepare_home(dir, "window", 1);
-    ChildProcess run({bin_dir() + "/vekfont"}, dir.path());
-    Window w = x.find_window("vekfont", 10000);
-    ASSERT_NE(w, 0u);
-    x.request_close(w);
-    EXPECT_EQ(differing_pixels(w, question, hw, hh, 1), 0u) << "the leave question as Alt-X shows it";
-    EXPECT_EQ(run.wait(300), -1) << "nothing ends before the answer";
-    // Without a window manager the focus can arrive after the key; type it again until the
-    // program has it.
-    int status = -1;
-    for (int attempt = 0; attempt < 5 && status == -1; ++attempt) {
-        x.focus(w);
-        x.xdotool({"key", "y"});
-        status = run.wait(2000);
-    }
-    EXPECT_EQ(status, 10);
 }
 
 TEST(Program, MainScreenInTheWindowMatchesTheHeadlessPicture) {
@@ -268,15 +262,7 @@ TEST(Program, MainScreenInTheWindowMatchesTheHeadlessPicture) {
 
     // The start-up text is on the terminal before the window opens, the closing text after.
     EXPECT_EQ(count(run.out(), BANNER), 1u);
-    // Alt-X, then y for the leave question; typed again if the focus came too late for them.
-    int status = -1;
-    for (int attempt = 0; attempt < 4 && status == -1; ++attempt) {
-        x.focus(w);
-        x.xdotool({"key", "alt+x"});
-        if (run.wait(1500) == -1) x.xdotool({"key", "y"});
-        status = run.wait(2500);
-    }
-    EXPECT_EQ(status, 10);
+    EXPECT_EQ(leave(x, w, run), 10);
     EXPECT_EQ(count(run.out(), BANNER), 2u) << run.out();
     EXPECT_EQ(x.find_window("vekfont", 0), 0u) << "the window is gone";
 }

@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "bench_common/xvfb.h"
+
 namespace {
 
 // X errors (a window gone meanwhile, ...) become test failures, not the end of the program.
@@ -127,34 +129,10 @@ std::string ChildProcess::out() const {
 }
 
 XSession::XSession(bool make_default) {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    server_pid_ = fork();
-    if (server_pid_ == 0) {
-        close(fds[0]);
-        int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, 1);
-            dup2(null, 2);
-        }
-        std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-screen", "0", "2600x1700x24", "-nolisten", "tcp"};
-        auto args = c_strings(argv);
-        execvp("Xvfb", args.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) {
-        if (server_pid_ > 0) waitpid(server_pid_, nullptr, 0);
-        server_pid_ = -1;
+    name_ = start_xvfb("2600x1700x24", &server_pid_);
+    if (name_.empty())
         throw std::runtime_error(
             "Xvfb could not be started (is the xvfb package installed? scripts/install-deps.sh installs it)");
-    }
-    name_ = ":" + number;
     if (make_default) setenv("DISPLAY", name_.c_str(), 1);
     XSetErrorHandler(on_x_error);
     display_ = XOpenDisplay(name_.c_str());

@@ -3,7 +3,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,29 +15,12 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "bench_common/xvfb.h"
 #include "driver/png_image.h"
 
 XServer::XServer(const std::string& screen) {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    pid_ = fork();
-    if (pid_ == 0) {
-        close(fds[0]);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               (char*)nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) throw std::runtime_error("Xvfb could not be started (scripts/install-deps.sh installs it)");
-    name_ = ":" + number;
+    name_ = start_xvfb(screen, &pid_);
+    if (name_.empty()) throw std::runtime_error("Xvfb could not be started (scripts/install-deps.sh installs it)");
 }
 
 XServer::~XServer() {

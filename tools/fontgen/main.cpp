@@ -101,7 +101,7 @@ std::vector<KoreanSource> korean_sources(const Options& o, const Unifont& unifon
     KoreanSource regular = unifont_korean_source(unifont);
     std::vector<KoreanSource> sources;
     for (const KoreanFont& k : KOREAN_FONTS)
-        sources.push_back(k.baekmuk ? baekmuk_korean_source(read_pcf_font(o.baekmuk + "/" + k.baekmuk + ".pcf.gz"))
+        sources.push_back(k.baekmuk ? baekmuk_korean_source(read_cell_font(o.baekmuk + "/" + k.baekmuk + ".pcf.gz"))
                                     : styled(regular, k.style));
     return sources;
 }
@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
     }
     if (o.out.empty() == !o.choose_final_sets) return usage();
     try {
-        Unifont unifont = read_unifont(o.unifont);
+        Unifont unifont = read_cell_font(o.unifont);
         std::vector<KoreanSource> sources = korean_sources(o, unifont);
         if (o.choose_final_sets) {
             choose_final_sets(sources);

@@ -21,7 +21,7 @@ extern const uint32_t INITIAL_JAMO[20];
 // The syllables and compatibility jamo of GNU Unifont (missing glyphs stay blank).
 KoreanSource unifont_korean_source(const std::map<uint32_t, UnifontGlyph>& unifont);
 
-// The 2,350 syllables of KS X 1001 and the compatibility jamo of a Baekmuk PCF font
-// (encoded in KS C 5601, GL bytes); the other syllables are marked absent.
-KoreanSource baekmuk_korean_source(const std::map<uint16_t, Glyph16>& pcf);
+// The syllables and compatibility jamo of a Baekmuk font (by code point, in their cells): the
+// 2,350 syllables of KS X 1001; the other syllables are marked absent.
+KoreanSource baekmuk_korean_source(const std::map<uint32_t, UnifontGlyph>& baekmuk);
 extern int BOLD_GAP_STEM_ROWS;

@@ -37,20 +37,6 @@ std::string utf8(uint32_t c) {
     return s;
 }
 
-std::vector<uint32_t> code_points(const std::string& s) {
-    std::vector<uint32_t> out;
-    for (size_t k = 0; k < s.size();) {
-        uint8_t b = uint8_t(s[k]);
-        int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-        if (k + size_t(extra) >= s.size()) extra = 0;
-        uint32_t c = extra ? b & (0x3F >> extra) : b;
-        for (int e = 1; e <= extra; ++e) c = c << 6 | (uint8_t(s[k + size_t(e)]) & 0x3F);
-        out.push_back(c);
-        k += size_t(extra) + 1;
-    }
-    return out;
-}
-
 SheetPart syllable_page(int page) {
     uint32_t first = 0xAC00 + uint32_t(page * PAGE_SYLLABLES);
     uint32_t last = std::min<uint32_t>(0xD7A3, first + PAGE_SYLLABLES - 1);
@@ -141,6 +127,31 @@ void pixel_colours(Picture& pic, int x, int y, const UnifontGlyph& a, const Unif
         }
 }
 
+// Draws the parts from row y down: each part's title, then each line's label and its
+// characters, each through draw(x, y, code) in its cell (a gap draws nothing). Returns the row
+// below the last part.
+template <class Draw>
+int draw_parts(Picture& pic, int y, const std::vector<SheetPart>& parts, Draw draw) {
+    for (const SheetPart& part : parts) {
+        if (!part.title.empty()) {
+            y += 4;
+            pic.text(MARGIN, y, part.title);
+            y += 18;
+        }
+        for (const SheetLine& l : part.lines) {
+            pic.text(MARGIN, y, l.label);
+            int x = MARGIN + LABEL;
+            for (uint32_t c : l.codes) {
+                if (c != NO_CHARACTER) draw(x, y, c);
+                x += CELL + GAP;
+            }
+            y += CELL + GAP;
+        }
+        y += 6;
+    }
+    return y;
+}
+
 // The pixels two glyphs differ in, each placed in its 16-pixel cell as drawn.
 int cell_distance(const UnifontGlyph& a, const UnifontGlyph& b) {
     auto placed = [](const UnifontGlyph& g) {
@@ -190,29 +201,11 @@ void write_sheet(const ViewFont& font, const std::vector<SheetPart>& parts, int 
     pic.text(MARGIN, y, font.path);
     pic.text(MARGIN, y + 18, font.description);
     y += 2 * 18;
-    for (const SheetPart& part : parts) {
-        if (!part.title.empty()) {
-            y += 4;
-            pic.text(MARGIN, y, part.title);
-            y += 18;
-        }
-        for (const SheetLine& l : part.lines) {
-            pic.text(MARGIN, y, l.label);
-            int x = MARGIN + LABEL;
-            for (uint32_t c : l.codes) {
-                if (c == NO_CHARACTER) {
-                    x += CELL + GAP;
-                    continue;
-                }
-                auto it = font.glyphs.find(c);
-                if (it == font.glyphs.end()) pic.fill(x, y, CELL, CELL, Colour::missing);
-                else put(pic, x, y, it->second, Colour::ink);
-                x += CELL + GAP;
-            }
-            y += CELL + GAP;
-        }
-        y += 6;
-    }
+    draw_parts(pic, y, parts, [&](int x, int top, uint32_t c) {
+        auto it = font.glyphs.find(c);
+        if (it == font.glyphs.end()) pic.fill(x, top, CELL, CELL, Colour::missing);
+        else put(pic, x, top, it->second, Colour::ink);
+    });
     pic.write_png(path, replace);
 }
 
@@ -281,38 +274,20 @@ CompareFigures write_comparison(const ViewFont& first, const ViewFont& second, s
     key += pic.text(key, y + 36, "  only right: ");
     pic.fill(key, y + 40, 8, 8, Colour::only_second);
     y += 3 * 18;
-    for (const SheetPart& part : parts) {
-        if (!part.title.empty()) {
-            y += 4;
-            pic.text(MARGIN, y, part.title);
-            y += 18;
+    y = draw_parts(pic, y, parts, [&](int x, int top, uint32_t c) {
+        auto a = first.glyphs.find(c), b = second.glyphs.find(c);
+        bool has_a = a != first.glyphs.end(), has_b = b != second.glyphs.end();
+        int right = x + panel + 16;
+        if (differs(c)) {
+            pic.fill(x - 1, top - 1, CELL + 2, CELL + 2, Colour::differs);
+            pic.fill(right - 1, top - 1, CELL + 2, CELL + 2, Colour::differs);
         }
-        for (const SheetLine& l : part.lines) {
-            pic.text(MARGIN, y, l.label);
-            int x = MARGIN + LABEL;
-            for (uint32_t c : l.codes) {
-                if (c == NO_CHARACTER) {
-                    x += CELL + GAP;
-                    continue;
-                }
-                auto a = first.glyphs.find(c), b = second.glyphs.find(c);
-                bool has_a = a != first.glyphs.end(), has_b = b != second.glyphs.end();
-                int right = x + panel + 16;
-                if (differs(c)) {
-                    pic.fill(x - 1, y - 1, CELL + 2, CELL + 2, Colour::differs);
-                    pic.fill(right - 1, y - 1, CELL + 2, CELL + 2, Colour::differs);
-                }
-                if (has_a) put(pic, x, y, a->second, Colour::ink);
-                else pic.fill(x, y, CELL, CELL, Colour::missing);
-                if (has_a && has_b) pixel_colours(pic, right, y, a->second, b->second);
-                else if (has_b) put(pic, right, y, b->second, Colour::only_second);
-                else pic.fill(right, y, CELL, CELL, Colour::missing);
-                x += CELL + GAP;
-            }
-            y += CELL + GAP;
-        }
-        y += 6;
-    }
+        if (has_a) put(pic, x, top, a->second, Colour::ink);
+        else pic.fill(x, top, CELL, CELL, Colour::missing);
+        if (has_a && has_b) pixel_colours(pic, right, top, a->second, b->second);
+        else if (has_b) put(pic, right, top, b->second, Colour::only_second);
+        else pic.fill(right, top, CELL, CELL, Colour::missing);
+    });
     pic.fill(MARGIN + LABEL + panel + 6, MARGIN + 3 * 18, 1, y - MARGIN - 3 * 18, Colour::rule);
     pic.write_png(path, replace);
     return f;

@@ -161,12 +161,7 @@ RasterFont read_bdf(const std::vector<uint8_t>& d, const std::string& path, cons
         if (!have_box) throw FontError(path + ": gives neither FONT_ASCENT and FONT_DESCENT nor a FONTBOUNDINGBOX");
         font.ascent = int(box_height + box_y), font.descent = int(-box_y);
     }
-    auto registry = font.properties.find("CHARSET_REGISTRY"), encoding = font.properties.find("CHARSET_ENCODING");
-    CodeMap map = registry != font.properties.end() && encoding != font.properties.end() && options.encoding.empty()
-                      ? CodeMap::for_x_charset(registry->second, encoding->second, path)
-                      : CodeMap::for_iconv(options.encoding.empty() ? "UNICODE" : options.encoding, path);
-    if (registry == font.properties.end() && options.encoding.empty())
-        font.notes.push_back("the font names no charset: its codes are taken as Unicode (--encoding names another)");
+    CodeMap map = x_font_code_map(font, options, path);
     int unmapped = 0;
     for (Pending& p : pending) {
         uint32_t code = map.unicode(uint32_t(p.code));

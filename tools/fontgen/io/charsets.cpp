@@ -4,7 +4,7 @@
 #include <cctype>
 #include <iconv.h>
 
-#include "io/raster_font.h"
+#include "io/font_readers.h"
 
 namespace {
 
@@ -78,4 +78,13 @@ uint32_t CodeMap::unicode(uint32_t code) const {
     iconv(iconv_t(cd_), nullptr, nullptr, nullptr, nullptr);
     if (iconv(iconv_t(cd_), &ip, &in_left, &op, &out_left) == size_t(-1) || in_left || out_left != 4) return 0;
     return uint32_t(out[0]) | uint32_t(out[1]) << 8 | uint32_t(out[2]) << 16 | uint32_t(out[3]) << 24;
+}
+
+CodeMap x_font_code_map(RasterFont& font, const ReadOptions& options, const std::string& path) {
+    auto registry = font.properties.find("CHARSET_REGISTRY"), encoding = font.properties.find("CHARSET_ENCODING");
+    if (registry == font.properties.end() && options.encoding.empty())
+        font.notes.push_back("the font names no charset: its codes are taken as Unicode (--encoding names another)");
+    if (registry != font.properties.end() && encoding != font.properties.end() && options.encoding.empty())
+        return CodeMap::for_x_charset(registry->second, encoding->second, path);
+    return CodeMap::for_iconv(options.encoding.empty() ? "UNICODE" : options.encoding, path);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "io/charsets.h"
 #include "io/raster_font.h"
 
 struct ReadOptions {
@@ -34,6 +35,10 @@ RasterFont read_pcf(const std::vector<uint8_t>& bytes, const std::string& path, 
 RasterFont read_unifont_hex(const std::vector<uint8_t>& bytes, const std::string& path);
 RasterFont read_psf(const std::vector<uint8_t>& bytes, const std::string& path, const ReadOptions& options);
 RasterFont read_outline(const std::vector<uint8_t>& bytes, const std::string& path, const ReadOptions& options);
+
+// The codes of a BDF or PCF font: the X charset its properties name, unless the user named an
+// iconv charset; else Unicode, said in the font's notes.
+CodeMap x_font_code_map(RasterFont& font, const ReadOptions& options, const std::string& path);
 
 // Whether the bytes begin like an outline font (TrueType, OpenType, a collection of them).
 bool looks_like_outline(const std::vector<uint8_t>& bytes);

@@ -170,12 +170,7 @@ RasterFont read_pcf(const std::vector<uint8_t>& d, const std::string& path, cons
         return g;
     };
 
-    auto registry = font.properties.find("CHARSET_REGISTRY"), encoding = font.properties.find("CHARSET_ENCODING");
-    CodeMap map = registry != font.properties.end() && encoding != font.properties.end() && options.encoding.empty()
-                      ? CodeMap::for_x_charset(registry->second, encoding->second, path)
-                      : CodeMap::for_iconv(options.encoding.empty() ? "UNICODE" : options.encoding, path);
-    if (registry == font.properties.end() && options.encoding.empty())
-        font.notes.push_back("the font names no charset: its codes are taken as Unicode (--encoding names another)");
+    CodeMap map = x_font_code_map(font, options, path);
 
     r.start(table[PCF_BDF_ENCODINGS]);
     int min2 = int16_t(r.u16()), max2 = int16_t(r.u16()), min1 = int16_t(r.u16()), max1 = int16_t(r.u16());

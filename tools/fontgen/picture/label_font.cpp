@@ -36,7 +36,7 @@ LabelGlyph label_glyph(uint32_t code) {
         for (size_t r = 0; r < 16; ++r) out.bits[2 * r] = it->second[r];
         return out;
     }
-    const auto& u = loaded(unifont, unifont_tried, [] { return read_unifont(UNIFONT); });
+    const auto& u = loaded(unifont, unifont_tried, [] { return read_cell_font(UNIFONT); });
     if (auto it = u.find(code); it != u.end()) {
         out.wide = it->second.wide;
         out.bits = it->second.bits;

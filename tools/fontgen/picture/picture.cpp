@@ -21,7 +21,12 @@ constexpr uint32_t RGB[] = {
     0xB0B0C0,  // rule: lines between parts
 };
 
-// The code points of a UTF-8 text (a malformed byte stands for itself).
+void append(png_structp png, png_bytep data, png_size_t n) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), n);
+}
+
+}  // namespace
+
 std::vector<uint32_t> code_points(const std::string& s) {
     std::vector<uint32_t> out;
     for (size_t k = 0; k < s.size();) {
@@ -35,12 +40,6 @@ std::vector<uint32_t> code_points(const std::string& s) {
     }
     return out;
 }
-
-void append(png_structp png, png_bytep data, png_size_t n) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), n);
-}
-
-}  // namespace
 
 uint32_t colour_rgb(Colour c) { return RGB[size_t(c)]; }
 

@@ -33,5 +33,8 @@ private:
     std::vector<uint8_t> pixels_;  // colour index per scaled pixel
 };
 
+// The code points of a UTF-8 text (a malformed byte stands for itself).
+std::vector<uint32_t> code_points(const std::string& utf8);
+
 // The width of a text in the label font (8 pixels a character, 16 for a wide one).
 int text_width(const std::string& utf8);
