@@ -25,9 +25,9 @@ struct UseState {
     int own = 0, badness = 0, flips = 0;
     int nearest = INT_MAX;  // the distance of the nearest rival
     std::vector<GlyphIndex::Near> rivals;  // id: the rival's syllable
-    // Where the rivals within one pixel of the nearest are, the only ones a single pixel can
-    // make the nearest (close_count -1: more than there is room for here).
-    std::array<uint16_t, 6> close{};
+    // The rivals within one pixel of the nearest, the only ones a single pixel can make the
+    // nearest, kept beside the rest of the state (close_count -1: more than there is room for).
+    std::array<GlyphIndex::Near, 6> close{};
     int close_count = 0;
 };
 
@@ -39,7 +39,7 @@ void update_badness(UseState& s) {
     for (size_t k = 0; k < s.rivals.size() && s.close_count >= 0; ++k)
         if (s.rivals[k].distance <= s.nearest + 1) {
             if (s.close_count == int(s.close.size())) s.close_count = -1;
-            else s.close[size_t(s.close_count++)] = uint16_t(k);
+            else s.close[size_t(s.close_count++)] = s.rivals[k];
         }
 }
 
@@ -270,7 +270,7 @@ private:
                 nearest = std::min(nearest, r.distance + (rival_lit == was ? 1 : -1));
             };
             if (s.close_count >= 0)
-                for (int c = 0; c < s.close_count; ++c) weigh(s.rivals[s.close[size_t(c)]]);
+                for (int c = 0; c < s.close_count; ++c) weigh(s.close[size_t(c)]);
             else
                 for (const GlyphIndex::Near& r : s.rivals)
                     if (r.distance <= s.nearest + 1) weigh(r);
