@@ -75,10 +75,6 @@ inline int distance(const Glyph16& a, const Glyph16& b) {
 // differing pixels of one drawing and a run of glyphs and keeps the places within r, in order.
 using Words = GlyphIndex::Words;
 
-inline int words_distance(const Words& a, const Words& b) {
-    return count_bits(a[0] ^ b[0]) + count_bits(a[1] ^ b[1]) + count_bits(a[2] ^ b[2]) + count_bits(a[3] ^ b[3]);
-}
-
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VEK_POPCOUNT_SCANS 1
 
