@@ -253,6 +253,23 @@ INSTANTIATE_TEST_SUITE_P(KoreanFonts, FontgenOutline,
                                                        : c.param.form == "10set" ? std::string("UnDotum10set")
                                                                                     : std::string("NanumComposed"); });
 
+// The search for the source glyphs nearest a drawing counts differing pixels with the
+// processor's population-count instructions where it has them; the plain count that serves
+// elsewhere must give the same font and the same figures.
+TEST(FontgenImport, PlainPixelCountingMakesTheSameFont) {
+    TempDir dir;
+    auto without_time = [](std::string out) { return std::regex_replace(out, std::regex("made in [0-9.]+ s"), ""); };
+    RunOptions o;
+    o.timeout_seconds = 280;
+    ProgramResult fast = fontgen({"import", UNDOTUM, "-o", dir.file("FAST.KOR"), "--form", "composed"}, dir);
+    ProgramResult plain = run_program("fontgen", {"import", UNDOTUM, "-o", dir.file("FAST2.KOR"), "--form", "composed"},
+                                      dir.path(), {"VEK_PLAIN_POPCOUNT=1"}, o);
+    ASSERT_EQ(fast.status, 0) << fast.err;
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(bytes_of(dir.file("FAST.KOR")), bytes_of(dir.file("FAST2.KOR")));
+    EXPECT_EQ(without_time(fast.out), std::regex_replace(without_time(plain.out), std::regex("FAST2"), "FAST"));
+}
+
 TEST(FontgenImport, OutlineFontOptionsForEnglishAndSymbols) {
     TempDir dir;
     const std::string batang = "/usr/share/fonts/truetype/unfonts-core/UnBatang.ttf";

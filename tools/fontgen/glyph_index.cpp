@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "pieces.h"
 
@@ -67,6 +70,82 @@ inline int distance(const Glyph16& a, const Glyph16& b) {
 #endif
 }
 
+// The same count with the processor's population-count instructions, where it has them (the
+// build targets plain x86-64, so they are chosen when the program starts). A scan counts the
+// differing pixels of one drawing and a run of glyphs and keeps the places within r, in order.
+using Words = GlyphIndex::Words;
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VEK_POPCOUNT_SCANS 1
+
+__attribute__((target("popcnt"))) int scan_popcnt(const Words* glyphs, int first, int end, const Words& q, int r,
+                                                  GlyphIndex::Found* out) {
+    int n = 0;
+    for (int k = first; k < end; ++k) {
+        const Words& w = glyphs[k];
+        int d = __builtin_popcountll(w[0] ^ q[0]) + __builtin_popcountll(w[1] ^ q[1]) +
+                __builtin_popcountll(w[2] ^ q[2]) + __builtin_popcountll(w[3] ^ q[3]);
+        if (d <= r) out[n++] = {uint32_t(k), d};
+    }
+    return n;
+}
+
+__attribute__((target("popcnt"))) int pick_popcnt(const Words* glyphs, const uint32_t* places, size_t count,
+                                                  const Words& q, int r, GlyphIndex::Found* out) {
+    int n = 0;
+    for (size_t m = 0; m < count; ++m) {
+        const Words& w = glyphs[places[m]];
+        int d = __builtin_popcountll(w[0] ^ q[0]) + __builtin_popcountll(w[1] ^ q[1]) +
+                __builtin_popcountll(w[2] ^ q[2]) + __builtin_popcountll(w[3] ^ q[3]);
+        if (d <= r) out[n++] = {places[m], d};
+    }
+    return n;
+}
+
+// Two glyphs a step: the 64-bit counts of each added within its half of the register. (The
+// zero-masked forms of the shuffles, since GCC 12 warns of the unmasked ones' undefined
+// source.)
+__attribute__((target("avx512f,avx512vpopcntdq"))) int scan_avx512(const Words* glyphs, int first, int end,
+                                                                     const Words& q, int r, GlyphIndex::Found* out) {
+    int n = 0, k = first;
+    const __m512i query = _mm512_maskz_broadcast_i64x4(0xFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q.data())));
+    const __m512i limit = _mm512_set1_epi64(r);
+    for (; k + 2 <= end; k += 2) {
+        __m512i x = _mm512_xor_si512(_mm512_loadu_si512(glyphs + k), query);
+        __m512i c = _mm512_popcnt_epi64(x);
+        c = _mm512_add_epi64(c, _mm512_maskz_shuffle_epi32(0xFFFF, c, _MM_PERM_BADC));                 // lanes 0+1, 2+3
+        c = _mm512_add_epi64(c, _mm512_maskz_shuffle_i64x2(0xFF, c, c, _MM_SHUFFLE(2, 3, 0, 1)));    // + the other pair
+        __mmask8 near = _mm512_mask_cmple_epu64_mask(0x11, c, limit);
+        if (near) {
+            alignas(64) uint64_t counts[8];
+            _mm512_store_si512(counts, c);
+            if (near & 0x01) out[n++] = {uint32_t(k), int(counts[0])};
+            if (near & 0x10) out[n++] = {uint32_t(k + 1), int(counts[4])};
+        }
+    }
+    if (k < end) n += scan_popcnt(glyphs, k, end, q, r, out + n);
+    return n;
+}
+
+using Scan = int (*)(const Words*, int, int, const Words&, int, GlyphIndex::Found*);
+using Pick = int (*)(const Words*, const uint32_t*, size_t, const Words&, int, GlyphIndex::Found*);
+
+Scan chosen_scan() {
+    __builtin_cpu_init();
+    if (std::getenv("VEK_PLAIN_POPCOUNT")) return nullptr;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vpopcntdq")) return scan_avx512;
+    if (__builtin_cpu_supports("popcnt")) return scan_popcnt;
+    return nullptr;
+}
+Pick chosen_pick() {
+    __builtin_cpu_init();
+    if (std::getenv("VEK_PLAIN_POPCOUNT")) return nullptr;
+    return __builtin_cpu_supports("popcnt") ? pick_popcnt : nullptr;
+}
+const Scan fast_scan = chosen_scan();
+const Pick fast_pick = chosen_pick();
+#endif
+
 }  // namespace
 
 std::array<uint8_t, 4> quarter_pixels(const Glyph16& g) {
@@ -103,11 +182,12 @@ void GlyphIndex::build() const {
     for (size_t e = 0; e < n; ++e) order[e] = int(e);
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return halves(entries_[size_t(a)]) < halves(entries_[size_t(b)]); });
-    profiles_.resize(n), glyphs_.resize(n), ids_.resize(n);
+    profiles_.resize(n), glyphs_.resize(n), words_.resize(n), ids_.resize(n);
     start_.assign(129 * 129 + 1, 0);
     for (size_t k = 0; k < n; ++k) {
         const Entry& e = entries_[size_t(order[k])];
         profiles_[k] = profile_of(e.glyph), glyphs_[k] = e.glyph, ids_[k] = e.id;
+        std::memcpy(words_[k].data(), e.glyph.data(), sizeof(Words));
         start_[size_t(halves(e)) + 1]++;
     }
     for (size_t k = 1; k < start_.size(); ++k) start_[k] += start_[k - 1];
@@ -118,9 +198,25 @@ template <class Each>
 void GlyphIndex::visit(const Glyph16& g, int r, Each each) const {
     if (entries_.empty() || r < 0) return;
     if (!built_) build();
-    const Profile q = profile_of(g);
     std::array<uint8_t, 4> quarters = quarter_pixels(g);
     const int upper = quarters[0] + quarters[1], lower = quarters[2] + quarters[3];
+#ifdef VEK_POPCOUNT_SCANS
+    if (fast_scan) {
+        Words q;
+        std::memcpy(q.data(), g.data(), sizeof q);
+        thread_local std::vector<Found> found;
+        found.resize(words_.size());
+        for (int u = std::max(0, upper - r); u <= std::min(128, upper + r); ++u) {
+            int rest = r - std::abs(u - upper);
+            int first = start_[size_t(u * 129 + std::max(0, lower - rest))];
+            int end = start_[size_t(u * 129 + std::min(128, lower + rest) + 1)];
+            int n = fast_scan(words_.data(), first, end, q, r, found.data());
+            for (int m = 0; m < n; ++m) each(int(found[size_t(m)].place), found[size_t(m)].distance);
+        }
+        return;
+    }
+#endif
+    const Profile q = profile_of(g);
     for (int u = std::max(0, upper - r); u <= std::min(128, upper + r); ++u) {
         int rest = r - std::abs(u - upper);
         int first = start_[size_t(u * 129 + std::max(0, lower - rest))];
@@ -140,6 +236,21 @@ std::vector<GlyphIndex::Near> GlyphIndex::within(const Glyph16& g, int r, int sk
     std::lock_guard<std::mutex> guard(asking_);
     auto it = neighbourhoods_.find(skip);
     if (it != neighbourhoods_.end() && distance(g, it->second.centre) + r <= it->second.radius) {
+#ifdef VEK_POPCOUNT_SCANS
+        if (fast_pick) {
+            Words q;
+            std::memcpy(q.data(), g.data(), sizeof q);
+            const std::vector<uint32_t>& members = it->second.members;
+            thread_local std::vector<Found> near;
+            near.resize(members.size());
+            int n = fast_pick(words_.data(), members.data(), members.size(), q, r, near.data());
+            for (int m = 0; m < n; ++m) {
+                int id = ids_[near[size_t(m)].place];
+                if (id != skip) found.push_back({id, near[size_t(m)].distance});
+            }
+            return found;
+        }
+#endif
         for (uint32_t k : it->second.members) {
             int d = distance(g, glyphs_[k]);
             if (d <= r && ids_[k] != skip) found.push_back({ids_[k], d});

@@ -52,6 +52,12 @@ public:
 
     // Lit pixels of the 16 rows, then of the 16 columns.
     using Profile = std::array<uint8_t, 32>;
+    // A glyph's 256 pixels as four words, for counting differing pixels a word at a time.
+    using Words = std::array<uint64_t, 4>;
+    struct Found {
+        uint32_t place;  // in answer order
+        int distance;
+    };
 
 private:
     template <class Each>
@@ -64,6 +70,7 @@ private:
     // where each pair of counts of the halves starts among them.
     mutable std::vector<Profile> profiles_;
     mutable std::vector<Glyph16> glyphs_;
+    mutable std::vector<Words> words_;  // glyphs_ again
     mutable std::vector<int> ids_;
     mutable std::vector<int> start_;  // upper * 129 + lower -> first place; 129 * 129 + 1 of them
     mutable std::atomic<bool> built_{false};

@@ -22,12 +22,22 @@ struct UseState {
     int own = 0, badness = 0, flips = 0;
     int nearest = INT_MAX;  // the distance of the nearest rival
     std::vector<GlyphIndex::Near> rivals;  // id: the rival's syllable
+    // The rivals within one pixel of the nearest, the only ones a single pixel can make the
+    // nearest, kept beside the rest of the state (close_count -1: more than there is room for).
+    std::array<GlyphIndex::Near, 6> close{};
+    int close_count = 0;
 };
 
 void update_badness(UseState& s) {
     s.nearest = INT_MAX;
     for (const GlyphIndex::Near& r : s.rivals) s.nearest = std::min(s.nearest, r.distance);
     s.badness = s.nearest == INT_MAX ? 0 : std::max(0, s.own - s.nearest + 1);
+    s.close_count = 0;
+    for (size_t k = 0; k < s.rivals.size() && s.close_count >= 0; ++k)
+        if (s.rivals[k].distance <= s.nearest + 1) {
+            if (s.close_count == int(s.close.size())) s.close_count = -1;
+            else s.close[size_t(s.close_count++)] = s.rivals[k];
+        }
 }
 
 // A change of one pixel (byte k, bit) in up to three pieces.
@@ -263,11 +273,15 @@ private:
             // nearest can be the nearest after.
             if (s.nearest == INT_MAX || (s.badness == 0 && s.nearest - s.own >= 3)) return;
             int nearest = INT_MAX;
-            for (const GlyphIndex::Near& r : s.rivals) {
-                if (r.distance > s.nearest + 1) continue;
+            auto weigh = [&](const GlyphIndex::Near& r) {
                 bool rival_lit = rival_glyph(r)[m.k] & m.bit;
                 nearest = std::min(nearest, r.distance + (rival_lit == was ? 1 : -1));
-            }
+            };
+            if (s.close_count >= 0)
+                for (int c = 0; c < s.close_count; ++c) weigh(s.close[size_t(c)]);
+            else
+                for (const GlyphIndex::Near& r : s.rivals)
+                    if (r.distance <= s.nearest + 1) weigh(r);
             e.badness += std::max(0, own - nearest + 1) - s.badness;
         });
         return e;
