@@ -13,6 +13,7 @@
 #include "platform/dir_index.h"
 #include "platform/dos_host.h"
 #include "platform/dos_paths.h"
+#include "platform/host_write.h"
 
 namespace {
 
@@ -35,17 +36,6 @@ bool fail(int error) {
     dos_errno = error;
     errno = error;
     return false;
-}
-
-std::string directory_of(const std::string& host_path) {
-    size_t slash = host_path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : host_path.substr(0, slash);
-}
-
-std::string base_of(const std::string& host_path) {
-    size_t slash = host_path.rfind('/');
-    return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
 }
 
 // Flushes a directory, so that a rename or a new name in it survives a power cut. File systems
@@ -81,10 +71,10 @@ std::string real_target(const std::string& host_path) {
 
 // Creates the temporary file exclusively under the first free name; -1 when none is free.
 int create_temporary(const DosResolved& r, const std::string& target, bool through_link, Replacement* out) {
-    std::string dir = directory_of(target);
+    std::string dir = host_directory_of(target);
     // Beside a file of the drive the temporary file has a DOS name; beside a link's target it
     // is named after the target.
-    std::string base = through_link ? base_of(target) : r.dos_path.substr(r.dos_path.rfind('\\') + 1);
+    std::string base = through_link ? host_base_of(target) : r.dos_path.substr(r.dos_path.rfind('\\') + 1);
     base = base.substr(0, base.find('.'));
     for (int i = 0; i < TEMPORARY_NAMES; ++i) {
         std::string name = base + (i == 0 ? ".$$$" : ".$$" + std::to_string(i));
@@ -172,7 +162,7 @@ bool dos_replace_commit(DosHandle h) {
         return fail(error);
     }
     dir_index_forget();
-    return sync_directory(directory_of(rep.target));
+    return sync_directory(host_directory_of(rep.target));
 }
 
 void dos_replace_abandon(DosHandle h) {
@@ -208,7 +198,7 @@ bool dos_keep_copy(const char* from, const char* to) {
     // link() never replaces an existing name.
     if (link(source.c_str(), b.host_path.c_str()) == 0) {
         dir_index_forget();
-        return sync_directory(directory_of(b.host_path));
+        return sync_directory(host_directory_of(b.host_path));
     }
     if (errno == EEXIST) return fail(EEXIST);
 
@@ -250,5 +240,5 @@ bool dos_keep_copy(const char* from, const char* to) {
         remove_if_ours(b.host_path, made.st_dev, made.st_ino);
         return fail(error);
     }
-    return sync_directory(directory_of(b.host_path));
+    return sync_directory(host_directory_of(b.host_path));
 }

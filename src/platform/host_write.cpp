@@ -14,17 +14,6 @@
 
 namespace {
 
-std::string directory_of(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string base_of(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 const char* kind_of(mode_t mode) {
     if (S_ISFIFO(mode)) return "a FIFO";
     if (S_ISSOCK(mode)) return "a socket";
@@ -64,7 +53,7 @@ bool writable_kind(const std::string& path, const std::string& target, std::stri
 
 // Creates the temporary file exclusively (never through a link, never over anything).
 int create_temporary(const std::string& target, std::string* temporary) {
-    std::string dir = directory_of(target), base = base_of(target);
+    std::string dir = host_directory_of(target), base = host_base_of(target);
     uint64_t seed = uint64_t(getpid()) * 2654435761u ^
                     uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -128,9 +117,29 @@ private:
     struct sigaction previous_ {};
 };
 
+// Gives the temporary file the target's name. Without replacing, the name is taken only while
+// it is free; a file system that cannot rename so gets a second name, and the first goes.
+bool place(const std::string& temporary, const std::string& target, bool replace_existing) {
+    if (replace_existing) return std::rename(temporary.c_str(), target.c_str()) == 0;
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+    return errno == EINVAL && link(temporary.c_str(), target.c_str()) == 0;
+}
+
 }  // namespace
 
-bool host_write_file(const std::string& path, const void* bytes, size_t size, std::string* why) {
+std::string host_directory_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string host_base_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool host_write_file(const std::string& path, const void* bytes, size_t size, std::string* why,
+                     bool replace_existing) {
     if (path.empty()) return fail(why, "''", "no file name");
     std::string target = real_target(path);
     if (target.empty()) return fail(why, path, std::string("a link that leads nowhere (") + std::strerror(errno) + ")");
@@ -140,7 +149,7 @@ bool host_write_file(const std::string& path, const void* bytes, size_t size, st
     std::string temporary;
     int fd = create_temporary(target, &temporary);
     if (fd < 0)
-        return fail(why, path, std::string("cannot create a temporary file in ") + directory_of(target) + ": " +
+        return fail(why, path, std::string("cannot create a temporary file in ") + host_directory_of(target) + ": " +
                                    std::strerror(errno));
     struct stat made {};
     fstat(fd, &made);
@@ -161,11 +170,12 @@ bool host_write_file(const std::string& path, const void* bytes, size_t size, st
         }
     }
     if (close(fd) != 0 && !error) error = errno;
-    if (!error && std::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+    if (!error && !place(temporary, target, replace_existing)) error = errno;
+    remove_if_ours(temporary, made);  // left only by a failure or by a second name (place)
     if (error) {
-        remove_if_ours(temporary, made);
-        return fail(why, path, std::strerror(error));
+        errno = error;
+        return fail(why, path, error == EEXIST ? "it is there already" : std::strerror(error));
     }
-    sync_directory(directory_of(target));
+    sync_directory(host_directory_of(target));
     return true;
 }

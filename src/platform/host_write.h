@@ -18,5 +18,12 @@
 #include <string>
 
 // True when the bytes are in place under path. Otherwise false, and *why says in one line why
-// (naming path; "is a FIFO, not a regular file", or the system's text for the error).
-bool host_write_file(const std::string& path, const void* bytes, size_t size, std::string* why);
+// (naming path; "is a FIFO, not a regular file", or the system's text for the error). With
+// replace_existing false the name is taken only while nothing has it, so a file that appears
+// meanwhile is not replaced either (false, errno EEXIST).
+bool host_write_file(const std::string& path, const void* bytes, size_t size, std::string* why,
+                     bool replace_existing = true);
+
+// The directory part of a host path ("." when it has none) and the name after the last slash.
+std::string host_directory_of(const std::string& path);
+std::string host_base_of(const std::string& path);

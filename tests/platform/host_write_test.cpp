@@ -3,6 +3,7 @@
 // never with a temporary file left behind, and only the named file (or a link's target) changed.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <set>
 #include <string>
 #include <sys/resource.h>
@@ -81,6 +82,30 @@ TEST(HostWrite, NewReplacedAndLinkedFiles) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(outside.read("target.png").size(), NEW_BYTES.size());
 
+    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"new.png", "old.png", "link.png"}));
+    EXPECT_EQ(entries(outside.path()), std::set<std::string>{"target.png"});
+}
+
+// Without replacing, a new name is written and a name that is taken (a file, a link) is left as
+// it is, with no temporary file behind: the caller learns EEXIST.
+TEST(HostWrite, WithoutReplacingTakesOnlyAFreeName) {
+    TempDir dir, outside;
+    std::string why;
+    ASSERT_TRUE(host_write_file(dir.file("new.png"), NEW_BYTES.data(), NEW_BYTES.size(), &why, false)) << why;
+    EXPECT_EQ(dir.read("new.png").size(), NEW_BYTES.size());
+
+    dir.write("old.png", {'o', 'l', 'd'});
+    outside.write("target.png", {'o', 'l', 'd'});
+    ASSERT_EQ(symlink(outside.file("target.png").c_str(), dir.file("link.png").c_str()), 0);
+    for (const char* name : {"old.png", "link.png"}) {
+        SCOPED_TRACE(name);
+        errno = 0;
+        EXPECT_FALSE(host_write_file(dir.file(name), NEW_BYTES.data(), NEW_BYTES.size(), &why, false));
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_NE(why.find("it is there already"), std::string::npos) << why;
+    }
+    EXPECT_EQ(dir.read("old.png"), std::vector<uint8_t>({'o', 'l', 'd'}));
+    EXPECT_EQ(outside.read("target.png"), std::vector<uint8_t>({'o', 'l', 'd'}));
     EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"new.png", "old.png", "link.png"}));
     EXPECT_EQ(entries(outside.path()), std::set<std::string>{"target.png"});
 }

@@ -17,6 +17,7 @@
 #include "commands/output_file.h"
 #include "io/raster_font.h"
 #include "picture/picture.h"
+#include "platform/host_write.h"
 
 namespace {
 
@@ -28,11 +29,6 @@ const char* const LIST_NAMES[FONT_AREAS] = {"Korean list", "English list"};
 std::string upper(std::string s) {
     for (char& c : s) c = char(std::toupper(uint8_t(c)));
     return s;
-}
-
-std::string directory_of(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 FontList read_library(const std::string& path) {
@@ -95,7 +91,7 @@ int run(const CommandLine& line) {
     // DOS names are found whatever their case.
     std::set<std::string> host_names;
     std::error_code error;
-    for (const auto& e : std::filesystem::directory_iterator(directory_of(path), error))
+    for (const auto& e : std::filesystem::directory_iterator(host_directory_of(path), error))
         host_names.insert(upper(e.path().filename().string()));
     for (uint16_t a = 0; a < FONT_AREAS; ++a) {
         const int x0 = MARGIN + a * (COLUMN_CELLS + 2) * CELL_W, top = MARGIN + 2 * CELL_H;
