@@ -118,11 +118,15 @@ private:
 };
 
 // Gives the temporary file the target's name. Without replacing, the name is taken only while
-// it is free; a file system that cannot rename so gets a second name, and the first goes.
+// it is free; where the system or the file system cannot rename so (no renameat2 in the web
+// page's C library, EINVAL), a second name does it, and the caller removes the first.
 bool place(const std::string& temporary, const std::string& target, bool replace_existing) {
     if (replace_existing) return std::rename(temporary.c_str(), target.c_str()) == 0;
+#ifdef RENAME_NOREPLACE
     if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
-    return errno == EINVAL && link(temporary.c_str(), target.c_str()) == 0;
+    if (errno != EINVAL) return false;
+#endif
+    return link(temporary.c_str(), target.c_str()) == 0;
 }
 
 }  // namespace
