@@ -23,9 +23,10 @@ static_assert(HANGUL_GLYPH_TABLE_SIZE == HANGUL_TABLE_BYTES);
 // The line glyphs 128-147 shown as box drawing: the frame pieces first, then further pieces.
 const char* const LINE_GLYPHS[20] = {"┌", "─", "┐", "│", "─", "│", "└", "─", "┘", "├",
                                      "┤", "┬", "┴", "┼", "═", "║", "╔", "╗", "╚", "╝"};
-// The PC's pictures of codes 1-31, which the English fonts carry.
+// The PC's pictures of codes 1-31, which the English fonts carry (code 21, the section sign, by
+// its code point).
 const char* const PC_PICTURES[32] = {" ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙",
-                                     "♂", "♀", "♪", "♫", "☼", "►", "◄", "↕", "‼", "¶", "§",
+                                     "♂", "♀", "♪", "♫", "☼", "►", "◄", "↕", "‼", "¶", "\u00A7",
                                      "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
 
 uint64_t fnv(const uint8_t* p, size_t n, uint64_t h = 1469598103934665603ull) {
