@@ -1,7 +1,6 @@
 #include "platform/dos_replace.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -59,16 +58,6 @@ void remove_if_ours(const std::string& host_path, dev_t dev, ino_t ino) {
     dir_index_forget();
 }
 
-// The file a name stands for: the target of a link the user placed, else the name itself.
-// Empty with errno set when a link leads nowhere.
-std::string real_target(const std::string& host_path) {
-    struct stat st;
-    if (lstat(host_path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return host_path;
-    char real[PATH_MAX];
-    if (!realpath(host_path.c_str(), real)) return "";
-    return real;
-}
-
 // Creates the temporary file exclusively under the first free name; -1 when none is free.
 int create_temporary(const DosResolved& r, const std::string& target, bool through_link, Replacement* out) {
     std::string dir = host_directory_of(target);
@@ -120,7 +109,7 @@ DosHandle dos_replace_begin(const char* path) {
     if (!path || !*path) return fail(ENOENT), DOS_NO_HANDLE;
     DosResolved r = dos_resolve(path, true);
     if (!r.ok) return fail(r.error), DOS_NO_HANDLE;
-    std::string target = r.exists ? real_target(r.host_path) : r.host_path;
+    std::string target = r.exists ? host_real_target(r.host_path) : r.host_path;
     if (target.empty()) return fail(errno), DOS_NO_HANDLE;
     struct stat st;
     if (stat(target.c_str(), &st) == 0) {
@@ -185,7 +174,7 @@ bool dos_keep_copy(const char* from, const char* to) {
     DosResolved a = dos_resolve(from);
     if (!a.ok) return fail(a.error);
     if (!a.exists) return fail(ENOENT);
-    std::string source = real_target(a.host_path);
+    std::string source = host_real_target(a.host_path);
     if (source.empty()) return fail(errno);
     DosResolved b = dos_resolve(to, true);
     if (!b.ok) return fail(b.error);

@@ -27,16 +27,6 @@ bool fail(std::string* why, const std::string& path, const std::string& reason) 
     return false;
 }
 
-// The file a name stands for: the target of a link, else the name itself; empty (errno set)
-// for a link that leads nowhere.
-std::string real_target(const std::string& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char real[PATH_MAX];
-    if (!realpath(path.c_str(), real)) return "";
-    return real;
-}
-
 // Refuses what is no regular file under the name (nothing there is fine: a new file).
 bool writable_kind(const std::string& path, const std::string& target, std::string* why) {
     struct stat st;
@@ -137,6 +127,14 @@ std::string host_directory_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string host_real_target(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char real[PATH_MAX];
+    if (!realpath(path.c_str(), real)) return "";
+    return real;
+}
+
 std::string host_base_of(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -145,7 +143,7 @@ std::string host_base_of(const std::string& path) {
 bool host_write_file(const std::string& path, const void* bytes, size_t size, std::string* why,
                      bool replace_existing) {
     if (path.empty()) return fail(why, "''", "no file name");
-    std::string target = real_target(path);
+    std::string target = host_real_target(path);
     if (target.empty()) return fail(why, path, std::string("a link that leads nowhere (") + std::strerror(errno) + ")");
     if (!writable_kind(path, target, why)) return false;
 

@@ -27,3 +27,6 @@ bool host_write_file(const std::string& path, const void* bytes, size_t size, st
 // The directory part of a host path ("." when it has none) and the name after the last slash.
 std::string host_directory_of(const std::string& path);
 std::string host_base_of(const std::string& path);
+// The file a name stands for: the target of a link the user placed, else the name itself;
+// empty (errno set) for a link that leads nowhere.
+std::string host_real_target(const std::string& path);
