@@ -50,6 +50,11 @@ TEST(FontgenRefusals, EachSaysWhyAndWritesNothing) {
     dir.write("taken.png", {1, 2, 3});
     dir.write("taken.bdf", {4, 5, 6});
     fs::create_directory(dir.file("adir"));
+    // A font property that is no number: atoi took "99999999999999" for 276447231.
+    std::string bdf = "STARTFONT 2.1\nFONTBOUNDINGBOX 8 16 0 -2\nSTARTPROPERTIES 2\nFONT_ASCENT 99999999999999\n"
+                      "FONT_DESCENT 2\nENDPROPERTIES\nCHARS 1\nSTARTCHAR A\nENCODING 65\nBBX 8 16 0 -2\nBITMAP\n"
+                      "00\n00\n00\n00\n00\n18\n24\n42\n42\n7E\n42\n42\n42\n00\n00\n00\nENDCHAR\nENDFONT\n";
+    dir.write("ascent.bdf", std::vector<uint8_t>(bdf.begin(), bdf.end()));
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -73,6 +78,7 @@ TEST(FontgenRefusals, EachSaysWhyAndWritesNothing) {
         {{"import", "text.txt", "-o", "X.ENG"}, 1, "not a font fontgen reads"},
         {{"import", "text.txt", "-o", "X.KOR"}, 1, "not a font fontgen reads"},
         {{"import", "empty.ttf", "-o", "X.KOR"}, 1, "empty.ttf: the file is empty"},
+        {{"import", "ascent.bdf", "-o", "X.ENG"}, 1, "ascent.bdf: its FONT_ASCENT is '99999999999999', no number of pixels"},
         // Outputs that are there, or misnamed.
         {{"sheet", "VEK.KOR", "-o", "taken.png"}, 1, "taken.png is there already; fontgen replaces a file only with --replace"},
         {{"export", "VEK.KOR", "-o", "taken.bdf"}, 1, "taken.bdf is there already"},
