@@ -5,9 +5,28 @@
 # the seeds its own code describes and from the corpus kept in build/fuzz/corpus/TARGET.
 # Exits non-zero on any finding; the input that caused it is kept in build/fuzz/findings/TARGET.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]    (default 30 s each, every target)
-#   VEK_FUZZ_JOBS: targets run at once (default: a third of the cores, at most 6)
+#   scripts/fuzz.sh --jobs                   prints how many targets would run at once
+#   VEK_FUZZ_JOBS: targets run at once, a whole number from 1 to 6 (default: a third of the
+#   cores, at most 6); any other value is named on stderr and the default stands
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+
+jobs=$(( $(nproc) / 3 ))
+[ "$jobs" -ge 1 ] || jobs=1
+[ "$jobs" -le 6 ] || jobs=6
+if [ -n "${VEK_FUZZ_JOBS:-}" ]; then
+  # Read whole: "4x" or " 4" is no number of jobs (bash's test would take neither as it is).
+  if [[ "$VEK_FUZZ_JOBS" =~ ^[1-6]$ ]]; then
+    jobs=$VEK_FUZZ_JOBS
+  else
+    echo "fuzz.sh: VEK_FUZZ_JOBS='$VEK_FUZZ_JOBS' is not a whole number from 1 to 6; ignored, $jobs at once" >&2
+  fi
+fi
+if [ "${1:-}" = --jobs ]; then
+  echo "$jobs"
+  exit 0
+fi
+
 seconds=${1:-30}
 shift || true
 out="$root/build/fuzz"
@@ -24,10 +43,6 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for bin in "$out"/bin/fuzz/*; do targets+=("$(basename "$bin")"); done
 fi
-jobs=${VEK_FUZZ_JOBS:-$(( $(nproc) / 3 ))}
-[ "$jobs" -ge 1 ] || jobs=1
-[ "$jobs" -le 6 ] || jobs=6
-
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 run_one() {

@@ -8,4 +8,5 @@ mkdir -p "$home"
 if [ -x "$build/bin/fontgen" ]; then
   "$build/bin/fontgen" --out "$home"
 fi
-(cd "$home" && "$build/bin/divovevo" "$@")
+# The build's own directory: whatever driver is there is replaced.
+(cd "$home" && "$build/bin/divovevo" --replace "$@")

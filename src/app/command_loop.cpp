@@ -54,6 +54,17 @@ uint16_t load_font_of(uint16_t area, const char* file_name) {
     return area == 0 ? load_korean_font(file_name) : load_english_font(file_name);
 }
 
+// Shows the system's error text when the font cannot be loaded.
+uint16_t load_font_or_say_why(uint16_t area, const char* file_name) {
+    dos_errno = 0;
+    if (load_font_of(area, file_name) == 1) return 1;
+    // A file that opens and reads but has no font's length leaves no error number, and the
+    // runtime's text for 0 would read as success.
+    if (dos_errno == 0) dos_errno = EINVAL;
+    show_error();
+    return 0;
+}
+
 void draw_information(uint16_t a, uint16_t s) {
     drv_attribute = 0;
     char name[FONT_NAME_SIZE];
@@ -98,7 +109,8 @@ void insert_font(uint16_t a, uint16_t s) {
         show_message(NOT_HERE.c_str());
         return;
     }
-    if (load_font_of(a, file_name) != 1) return;
+    // A file that is no font of its list is refused with the reason, as F10 refuses it.
+    if (load_font_or_say_why(a, file_name) != 1) return;
 
     char display_name[DISPLAY_NAME_MAX + 1] = {};
     if (a == 0) {
@@ -129,14 +141,7 @@ void load_selected(uint16_t a, uint16_t s) {
 void rename_entry(uint16_t a, uint16_t s) {
     char name[FONT_NAME_SIZE];
     copy_slot_name(a, s, name);
-    dos_errno = 0;
-    if (load_font_of(a, name) != 1) {
-        // A file that opens and reads but has no font's length leaves no error number, and the
-        // runtime's text for 0 would read as success.
-        if (dos_errno == 0) dos_errno = EINVAL;
-        show_error();
-        return;
-    }
+    if (load_font_or_say_why(a, name) != 1) return;
     char display_name[DISPLAY_NAME_MAX + 1] = {};
     if (edit_hangul_line(ASK_NAME.c_str(), display_name, DISPLAY_NAME_MAX) != 1) return;
     make_picture(s, uint16_t(list_views[a].cursor + 2), display_name);

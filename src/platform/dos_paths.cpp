@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/settings.h"
+
 namespace {
 
 constexpr int DRIVES = 26;
@@ -46,15 +48,14 @@ void read_drive_settings(DriveTable& t, const std::string& cwd) {
         pos = end + 1;
         if (item.empty()) continue;
         if (item.size() <= 2 || item[1] != '=' || !std::isalpha(static_cast<unsigned char>(item[0]))) {
-            std::fprintf(stderr, "vekfont: VEK_DRIVES item '%s' is not LETTER=DIRECTORY; ignored\n", item.c_str());
+            say_about_setting("vekfont: VEK_DRIVES item '" + item + "' is not LETTER=DIRECTORY; ignored");
             continue;
         }
         int d = std::toupper(static_cast<unsigned char>(item[0])) - 'A';
         // C: is the directory the manager was started in, where its library is read and
         // written; a setting must not move it elsewhere behind the user's back.
         if (d == DRIVE_C) {
-            std::fprintf(stderr, "vekfont: VEK_DRIVES cannot mount C: (C: is the start directory); '%s' ignored\n",
-                         item.c_str());
+            say_about_setting("vekfont: VEK_DRIVES cannot mount C: (C: is the start directory); '" + item + "' ignored");
             continue;
         }
         if (d >= 0 && d < DRIVES) t.roots[d] = absolute(item.substr(2), cwd);

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <string>
 
 #include "platform/dos_files.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -61,10 +63,9 @@ void configure_from_environment(Arena& a) {
         if (parse_memory_size(text, &value))
             a.heap_size = value;
         else
-            std::fprintf(stderr,
-                         "vekfont: VEK_CONV_MEMORY='%s' is not a number of bytes from 0 to %u (decimal, or hexadecimal "
-                         "after 0x); ignored, the program has %u bytes\n",
-                         text, unsigned(FAR_DEFAULT_SIZE), unsigned(FAR_DEFAULT_SIZE));
+            say_about_setting("vekfont: VEK_CONV_MEMORY='" + std::string(text) + "' is not a number of bytes from 0 to " +
+                              std::to_string(FAR_DEFAULT_SIZE) + " (decimal, or hexadecimal after 0x); ignored, the " +
+                              "program has " + std::to_string(FAR_DEFAULT_SIZE) + " bytes");
     }
 }
 

@@ -411,6 +411,38 @@ TEST_F(CommandLoopDialogs, CancelledStepsLeaveTheListsAlone) {
     EXPECT_NE(english_after, english_before);
 }
 
+// A file chosen that is no font of its list (empty, cut short, of another kind's length, a text
+// file) is refused with the reason, as F10 refuses it, and nothing is added.
+TEST_F(CommandLoopDialogs, InsertOfAFileThatIsNoFontSaysWhy) {
+    struct Case {
+        const char* keys;
+        const char* file;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"Ins Enter Enter", "EMPTY.KOR", {}},
+        {"Ins Enter Enter", "CUT.KOR", std::vector<uint8_t>(12000, 0x55)},
+        {"Ins Enter Enter", "ENGLISH.KOR", std::vector<uint8_t>(4096, 0)},
+        {"Tab Ins Enter Enter", "TEXT.ENG", {'h', 'e', 'l', 'l', 'o', '\n'}},
+        {"Tab Ins Enter Enter", "CUT.ENG", std::vector<uint8_t>(2047, 0)},
+    };
+    for (const Case& c : cases) {
+        reset_machine();
+        start_app_screen();
+        draw_main_screen();
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.path().extension() == ".KOR" || e.path().extension() == ".ENG") std::filesystem::remove(e.path());
+        dir.write(c.file, c.bytes);
+        dos_errno = ENOENT;  // an earlier error must not show
+        EXPECT_FALSE(run(c.keys)) << c.file;
+        ASSERT_FALSE(window_top.is_null()) << c.file << ": no message";
+        std::string text = std::strerror(EINVAL);
+        uint16_t n = uint16_t(text.size());
+        EXPECT_TRUE(shows_text(uint16_t(center_col + 1 - (n + 1) / 2), center_row, text, 1)) << c.file;
+        EXPECT_EQ(font_list().count[0] + font_list().count[1], 0) << c.file;
+    }
+}
+
 TEST_F(CommandLoopDialogs, FontOutsideTheCurrentDirectoryIsRefused) {
     std::filesystem::create_directory(dir.file("FONTS"));
     copy_font("FIXED.ENG", "FONTS/OTHER.ENG");

@@ -188,6 +188,28 @@ TEST_F(Installed, AKeyScriptFileIsFoundWhereTheCommandIsGiven) {
     EXPECT_EQ(entries(here.file("fonts")), std::set<std::string>{"VEKFONT.LIB"});
 }
 
+// A DIR that is missing, a file or a link to nothing is refused in words that tell them apart,
+// with the status of a bad argument, and nothing starts or is made.
+TEST_F(Installed, ADirThatIsNoDirectoryIsRefusedInWords) {
+    TempDir here;
+    here.write("GULIM.KOR", {1, 2, 3});
+    fs::create_symlink(here.file("gone"), here.file("dangling"));
+    struct Case {
+        const char* dir;
+        std::string says;
+    } cases[] = {
+        {"missing", "vekfont: 'missing' does not exist (DIR is the directory of your fonts)\n"},
+        {"GULIM.KOR", "vekfont: 'GULIM.KOR' is not a directory\n"},
+        {"dangling", "vekfont: 'dangling' is not a directory\n"},
+    };
+    for (const Case& c : cases) {
+        ProgramResult r = launch(here.path(), {"--backend", "headless", c.dir}, {"VEK_KEYS=F2 Alt-X y"});
+        EXPECT_EQ(r.status, 2) << c.dir << r.out << r.err;
+        EXPECT_EQ(r.err, c.says) << c.dir;
+        EXPECT_EQ(entries(here.path()), (std::set<std::string>{"GULIM.KOR", "dangling"})) << c.dir;
+    }
+}
+
 // A directory that cannot be entered is refused by the launcher in its own words, with the
 // status of a bad argument, and nothing starts.
 TEST_F(Installed, ADirectoryThatCannotBeEnteredIsRefusedInWords) {

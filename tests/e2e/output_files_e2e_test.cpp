@@ -34,7 +34,8 @@ struct Writer {
 };
 
 ProgramResult divovevo_to(const TempDir& dir, const std::string& name, const RunOptions& options) {
-    return run_program("divovevo", {"--backend", "headless", "-o", name}, dir.path(), {}, options);
+    // --replace: the old file under the name is no driver of ours.
+    return run_program("divovevo", {"--backend", "headless", "-o", name, "--replace"}, dir.path(), {}, options);
 }
 
 ProgramResult snap_to(const TempDir& dir, const std::string& name, const RunOptions& options) {
@@ -115,7 +116,7 @@ TEST(OutputFiles, FullDiskKeepsTheOldFileAndLeavesNoTemporary) {
         GTEST_SKIP() << "no user and mount namespaces here";
     for (const Writer& w : WRITERS) {
         TempDir dir;
-        std::string command = w.failure_status == 1 ? std::string(VEK_BIN_DIR) + "/divovevo --backend headless -o out.bin"
+        std::string command = w.failure_status == 1 ? std::string(VEK_BIN_DIR) + "/divovevo --backend headless -o out.bin --replace"
                               : w.what == std::string("snap:")
                                   ? "VEK_KEYS='Down snap:out.bin Alt-X y' " + std::string(VEK_BIN_DIR) + "/vekfont"
                                   : "VEK_KEYS=Down VEK_SCREEN=out.bin " + std::string(VEK_BIN_DIR) + "/vekfont";

@@ -219,8 +219,48 @@ TEST(Divovevo, WritesWhatItSaysAndRefusesBadArguments) {
     EXPECT_EQ(image[2] | image[3] << 8, 79);
     EXPECT_EQ(image[4] | image[5] << 8, 29);
     for (std::vector<std::string> bad : {std::vector<std::string>{"--rows", "26"}, {"--backend", "vga"},
-                                         {"--scale", "0"}, {"--bogus"}}) {
+                                         {"--scale", "0"}, {"--bogus"}, {"--scale", " 2"}, {"--scale", "+2"}}) {
         EXPECT_EQ(run_program("divovevo", bad, dir.path()).status, 2) << bad[0];
+    }
+}
+
+// A file of the user's under the driver's name (the old DOS package's own driver, a damaged
+// one, anything) is replaced only with --replace; a driver divovevo made is simply made again.
+TEST(Divovevo, ReplacesOnlyItsOwnDriversUnlessAsked) {
+    TempDir dir;
+    ASSERT_EQ(run_program("divovevo", {"--backend", "window", "-o", "ours.drv"}, dir.path()).status, 0);
+    std::vector<uint8_t> ours = dir.read("ours.drv");
+    std::vector<uint8_t> damaged = ours;
+    for (size_t i = 0x20; i < 0x40 && i < damaged.size(); ++i) damaged[i] = 0;
+    const std::vector<uint8_t> dos_driver = {'M', 'Z', 0x90, 0, 3, 0, 0, 0, 4, 0};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> before;
+        bool replace;
+        bool written;
+    } cases[] = {
+        {"a driver of ours", ours, false, true},
+        {"another program's driver", dos_driver, false, false},
+        {"a damaged driver of ours", damaged, false, false},
+        {"an empty file", {}, false, false},
+        {"another program's driver, --replace", dos_driver, true, true},
+    };
+    for (const Case& c : cases) {
+        dir.write("vekvideo.drv", c.before);
+        std::vector<std::string> args = {"--backend", "headless"};
+        if (c.replace) args.push_back("--replace");
+        ProgramResult r = run_program("divovevo", args, dir.path());
+        if (c.written) {
+            EXPECT_EQ(r.status, 0) << c.what << r.err;
+            EXPECT_NE(dir.read("vekvideo.drv"), c.before) << c.what;
+        } else {
+            EXPECT_EQ(r.status, 1) << c.what;
+            EXPECT_EQ(r.err, "divovevo: vekvideo.drv is there and is no driver divovevo made; it is replaced only "
+                             "with --replace\n")
+                << c.what;
+            EXPECT_EQ(dir.read("vekvideo.drv"), c.before) << c.what;
+            EXPECT_EQ(r.out, "") << c.what;
+        }
     }
 }
 

@@ -280,3 +280,34 @@ TEST_F(TerminalPty, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 10) << status;
     expect_restored(p, "after the stop");
 }
+
+// VEK_TERMINAL_GRAPHICS other than text, sixel or kitty is named in one line, which is still on
+// the screen after the program has left (it clears the screen as it leaves and says it again),
+// and the terminal is asked as if it were not set (this one answers as a terminal without
+// pictures: text).
+TEST_F(TerminalPty, AnUnknownGraphicsSettingIsNamedAndTheTerminalAsked) {
+    const std::string said = "vekvideo: VEK_TERMINAL_GRAPHICS='sixle' is not text, sixel or kitty; ignored, the "
+                             "terminal is asked what it can show";
+    struct Case {
+        std::string value;
+        bool named;
+    } cases[] = {{"sixle", true}, {"TEXT", true}, {"", false}, {"text", false}};
+    for (const Case& c : cases) {
+        PtySession p(dir.path(), options({"VEK_TERMINAL_GRAPHICS=" + c.value}, false, "", true));
+        ASSERT_TRUE(main_screen_shown(p)) << c.value << p.screen().text();
+        p.type("\x1bx");
+        ASSERT_TRUE(p.wait_for_text("작업을 마치시겠습니까?", 5000)) << c.value << p.screen().text();
+        p.type("y");
+        int exit_status = p.wait_exit(5000);
+        ASSERT_NE(exit_status, -1) << c.value;
+        EXPECT_TRUE(WIFEXITED(exit_status) && WEXITSTATUS(exit_status) == 10) << c.value << " " << exit_status;
+        std::string expected = said;
+        if (c.value != "sixle") expected.replace(expected.find("sixle"), 5, c.value);
+        // Rows joined as they are, so that the line reads whole where it wraps.
+        std::string rows;
+        for (const std::string& row : rows_of(p.screen(), 0, 29)) rows += row;
+        bool on_screen = rows.find(expected) != std::string::npos;
+        EXPECT_EQ(on_screen, c.named) << c.value << "\n" << p.screen().text();
+        EXPECT_EQ(p.output().find("VEK_TERMINAL_GRAPHICS") != std::string::npos, c.named) << c.value;
+    }
+}

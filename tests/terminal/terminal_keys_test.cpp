@@ -164,3 +164,43 @@ TEST(TerminalKeys, AnswersToTheQueriesAreKeptAndNotTyped) {
     EXPECT_EQ(split.terminal_name(), "XTerm(379)");
     EXPECT_EQ(split.cell_height(), 17);
 }
+
+// Numbers in sequences from the terminal are outside input: however long, they are read with a
+// bound (no overflow), and a sequence holding one too large to mean anything types nothing and
+// sets no reported size or position. Leading zeros are still the number they spell.
+TEST(TerminalKeys, NumbersTooLargeToMeanAnythingAreReadWithABound) {
+    const std::string huge = "99999999999999999999999999999999";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<uint16_t> words;
+    } cases[] = {
+        {"kitty key of 2^32 + 97 (atoi's wrap-around typed 'a')", "\x1b[4294967393u", {}},
+        {"kitty key past the last code point", "\x1b[1114112u", {}},
+        {"kitty key of many digits", "\x1b[" + huge + "u", {}},
+        {"a modifier of many digits", "\x1b[97;" + huge + "u", {}},
+        {"modifyOtherKeys code of many digits", "\x1b[27;2;" + huge + "~", {}},
+        {"a VT key number of many digits", "\x1b[" + huge + "~", {}},
+        {"leading zeros are still 'a'", "\x1b[00000000000000000000000000097u", {0x1E61}},
+        {"the last code point is read (no key has it)", "\x1b[1114111u", {}},
+        {"the keys around a bad sequence still come", "x\x1b[" + huge + ";5Cy", {0x2D78, 0x1579}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint16_t> words;
+        for (const TerminalKey& k : decode(c.bytes)) words.push_back(k.word);
+        EXPECT_EQ(words, c.words) << c.what;
+    }
+
+    TerminalKeyDecoder d;
+    std::string replies = "\x1b[4;" + huge + ";640t\x1b[6;17;" + huge + "t\x1b[" + huge + ";3R\x1b[?1035;" + huge + "$y";
+    d.feed(replies.data(), replies.size());
+    d.flush_pending_escape();
+    EXPECT_TRUE(d.take_keys().empty());
+    EXPECT_EQ(d.area_width(), 0);
+    EXPECT_EQ(d.area_height(), 0);
+    EXPECT_EQ(d.cell_width(), 0);
+    EXPECT_EQ(d.cell_height(), 0);
+    EXPECT_EQ(d.cursor_row(), 0);
+    EXPECT_EQ(d.mode_state(1035), -1);
+    EXPECT_EQ(d.replies(), 4u);
+}

@@ -1,12 +1,17 @@
 // divovevo: makes the video driver vekvideo.drv for the user's display.
 //
-//   divovevo [--backend headless|window|terminal|web] [--rows 25|30] [--scale N] [-o FILE]
+//   divovevo [--backend headless|window|terminal|web] [--rows 25|30] [--scale N] [-o FILE] [--replace]
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 #include "driverformat/image_format.h"
 #include "platform/host_write.h"
@@ -14,13 +19,16 @@
 namespace {
 
 void usage(FILE* out) {
-    std::fputs("usage: divovevo [--backend headless|window|terminal|web] [--rows 25|30] [--scale N] [-o FILE]\n"
+    std::fputs("usage: divovevo [--backend headless|window|terminal|web] [--rows 25|30] [--scale N] [-o FILE] [--replace]\n"
                "Writes the video driver (default vekvideo.drv in the current directory): whole or not at\n"
-               "all, and only as a regular file or a new one.\n",
+               "all, and only as a regular file or a new one. A driver of ours under the name is replaced;\n"
+               "any other file (another program's driver, ...) only with --replace.\n",
                out);
 }
 
 bool parse_number(const char* text, long lo, long hi, long* value) {
+    // Read whole: strtol would also pass over leading white space and a '+'.
+    if (!std::isdigit(static_cast<unsigned char>(text[0]))) return false;
     char* end = nullptr;
     errno = 0;
     long v = std::strtol(text, &end, 10);
@@ -29,12 +37,26 @@ bool parse_number(const char* text, long lo, long hi, long* value) {
     return true;
 }
 
+// Whether a regular file under the name is a driver divovevo made (any back end, any version
+// whose entries still name our operations). Only a regular file is opened: a FIFO could hold
+// the read for ever (the writer refuses it anyway).
+bool driver_of_ours(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 65536) return false;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    drvimg::Settings settings;
+    return drvimg::read_settings(bytes.data(), uint32_t(bytes.size()), &settings) &&
+           drvimg::entries_valid(bytes.data(), uint32_t(bytes.size()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     drvimg::Settings settings;
     settings.backend = drvimg::Backend::window;
     std::string output = "vekvideo.drv";
+    bool replace = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> const char* {
@@ -69,6 +91,8 @@ int main(int argc, char** argv) {
             settings.scale = uint8_t(n);
         } else if (arg == "-o" || arg == "--output") {
             output = value();
+        } else if (arg == "--replace") {
+            replace = true;
         } else if (arg == "-h" || arg == "--help") {
             usage(stdout);
             return 0;
@@ -78,9 +102,20 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // A file of the user's under the name (the old DOS package's own driver, anything) is
+    // replaced only when asked for; a driver we made is made again.
+    // (A FIFO, a directory, ... under the name is the writer's to refuse.)
+    struct stat st;
+    bool taken = lstat(output.c_str(), &st) == 0;
+    bool regular = stat(output.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && !replace && !driver_of_ours(output)) {
+        std::fprintf(stderr, "divovevo: %s is there and is no driver divovevo made; it is replaced only with --replace\n",
+                     output.c_str());
+        return 1;
+    }
     std::vector<uint8_t> image = drvimg::build(settings);
     std::string why;
-    if (!host_write_file(output, image.data(), image.size(), &why)) {
+    if (!host_write_file(output, image.data(), image.size(), &why, taken)) {
         std::fprintf(stderr, "divovevo: %s\n", why.c_str());
         return 1;
     }

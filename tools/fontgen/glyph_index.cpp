@@ -12,6 +12,7 @@
 #endif
 
 #include "pieces.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -130,16 +131,22 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) int scan_avx512(const Words* 
 using Scan = int (*)(const Words*, int, int, const Words&, int, GlyphIndex::Found*);
 using Pick = int (*)(const Words*, const uint32_t*, size_t, const Words&, int, GlyphIndex::Found*);
 
+// Read once: both choices below ask, and a bad value is said once.
+bool plain_popcount() {
+    static const bool plain = setting_on("fontgen", "VEK_PLAIN_POPCOUNT", "the processor's population count is used");
+    return plain;
+}
+
 Scan chosen_scan() {
     __builtin_cpu_init();
-    if (std::getenv("VEK_PLAIN_POPCOUNT")) return nullptr;
+    if (plain_popcount()) return nullptr;
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vpopcntdq")) return scan_avx512;
     if (__builtin_cpu_supports("popcnt")) return scan_popcnt;
     return nullptr;
 }
 Pick chosen_pick() {
     __builtin_cpu_init();
-    if (std::getenv("VEK_PLAIN_POPCOUNT")) return nullptr;
+    if (plain_popcount()) return nullptr;
     return __builtin_cpu_supports("popcnt") ? pick_popcnt : nullptr;
 }
 const Scan fast_scan = chosen_scan();

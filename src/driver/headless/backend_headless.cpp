@@ -12,6 +12,7 @@
 #include "driver/headless/key_script.h"
 #include "driver/png_image.h"
 #include "platform/bios.h"
+#include "platform/settings.h"
 
 class HeadlessBackend;
 
@@ -48,6 +49,7 @@ class HeadlessBackend final : public DriverBackend {
 public:
     void open(const BackendScreen& screen) override {
         fb_ = &screen.fb;
+        tones_to_stderr_ = setting_on("vekvideo", "VEK_TONES", "tones are not written");
         std::string error;
         if (config().script_text) {
             if (!load(*config().script_text, &error)) refuse_script(error);
@@ -96,7 +98,7 @@ public:
         std::string& log = config().tone_log;
         if (!log.empty()) log += ' ';
         log += std::to_string(frequency_hz) + "/" + std::to_string(duration_ms);
-        if (std::getenv("VEK_TONES")) std::fprintf(stderr, "tone %u Hz %u ms\n", frequency_hz, duration_ms);
+        if (tones_to_stderr_) std::fprintf(stderr, "tone %u Hz %u ms\n", frequency_hz, duration_ms);
     }
 
 private:
@@ -123,6 +125,7 @@ private:
     }
 
     Framebuffer* fb_ = nullptr;
+    bool tones_to_stderr_ = false;
     std::unique_ptr<std::istream> stream_;
     std::unique_ptr<KeyScriptReader> reader_;
 };

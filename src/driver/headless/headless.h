@@ -1,6 +1,6 @@
 // The headless back end: no display. Keys come from a key script (VEK_KEYS names a file
 // holding one, or holds the script itself), tones are written to stderr when VEK_TONES is
-// set, and the screen can be written as PNG (snap: tokens, and VEK_SCREEN when the script
+// 1, and the screen can be written as PNG (snap: tokens, and VEK_SCREEN when the script
 // ends). When the script is used up and the program waits for another key, the screen is
 // written to VEK_SCREEN, "key script ended" goes to stderr and the process ends with status 3,
 // so that a script can never hang. A picture that cannot be written (a full disk, a FIFO under

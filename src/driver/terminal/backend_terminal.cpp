@@ -27,6 +27,7 @@
 #include "driver/terminal/terminal_session.h"
 #include "platform/bios.h"
 #include "platform/pc_keyboard.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ long now_ms() {
 }
 
 enum class Graphics { text, sixel, kitty };
+constexpr int ASK_THE_TERMINAL = -1;
 enum class Mode { text, sixel, kitty, too_small };
 
 class TerminalBackend final : public DriverBackend {
@@ -76,8 +78,11 @@ public:
         // directory (drive C:'s root) help to read them, when one turns up.
         reader_.add_fonts_of_directory("C:\\");
         reader_.set_quick(true);
-        const char* forced = std::getenv("VEK_TERMINAL_GRAPHICS");
-        forced_ = forced ? forced : "";
+        // Said on the screen the program leaves (before the alternate screen), so that the
+        // line is there to read afterwards.
+        forced_ = setting_choice("vekvideo", "VEK_TERMINAL_GRAPHICS",
+                                 {{"text", int(Graphics::text)}, {"sixel", int(Graphics::sixel)}, {"kitty", int(Graphics::kitty)}},
+                                 ASK_THE_TERMINAL, "the terminal is asked what it can show");
 
         // The way back is in place before the first change.
         terminal_session::begin();
@@ -236,9 +241,7 @@ private:
     }
 
     Graphics wanted_graphics() const {
-        if (forced_ == "text") return Graphics::text;
-        if (forced_ == "sixel") return Graphics::sixel;
-        if (forced_ == "kitty") return Graphics::kitty;
+        if (forced_ != ASK_THE_TERMINAL) return Graphics(forced_);
         if (decoder_.saw_sixel()) return Graphics::sixel;
         if (decoder_.saw_kitty_graphics_ok()) return Graphics::kitty;
         return Graphics::text;
@@ -471,7 +474,7 @@ private:
     drvimg::Settings settings_;
     Framebuffer* fb_ = nullptr;
     std::function<FontBuffers()> fonts_;
-    std::string forced_;
+    int forced_ = ASK_THE_TERMINAL;  // VEK_TERMINAL_GRAPHICS, a Graphics value
     DrawRecord record_;
     CellReader reader_;
     TerminalTextRenderer text_;

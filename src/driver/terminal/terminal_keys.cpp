@@ -1,6 +1,6 @@
 #include "driver/terminal/terminal_keys.h"
 
-#include <cstdlib>
+#include <algorithm>
 
 #include "platform/bios.h"
 #include "platform/pc_keyboard.h"
@@ -24,12 +24,29 @@ bool cursor_or_function_key(char final, PcKey* key) {
     return false;
 }
 
+// A number of a sequence from the terminal: its leading digits (a kitty sub-parameter, after
+// ':', and anything after the digits are left out). Nothing a terminal sends is larger than a
+// Unicode code point; a longer or larger number names nothing and reads as -1, which no key,
+// mode or size matches.
+constexpr long LARGEST_PARAMETER = 0x10FFFF;
+
+int parameter_value(const std::string& digits) {
+    if (digits.empty() || digits[0] < '0' || digits[0] > '9') return digits.empty() ? 1 : 0;
+    long v = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') break;
+        v = v * 10 + (c - '0');
+        if (v > LARGEST_PARAMETER) return -1;
+    }
+    return int(v);
+}
+
 std::vector<int> numbers(const std::string& params) {
     std::vector<int> out;
     std::string cur;
     for (char c : params) {
         if (c == ';') {
-            out.push_back(cur.empty() ? 1 : std::atoi(cur.c_str()));
+            out.push_back(parameter_value(cur));
             cur.clear();
         } else if (c == ':') {
             // kitty sub-parameters (alternate keys, event types): keep the first value only
@@ -38,7 +55,7 @@ std::vector<int> numbers(const std::string& params) {
             cur += c;
         }
     }
-    out.push_back(cur.empty() ? 1 : std::atoi(cur.c_str()));
+    out.push_back(parameter_value(cur));
     return out;
 }
 
@@ -180,7 +197,7 @@ bool TerminalKeyDecoder::add_reply(const std::string& params, char final) {
         }
         if (final == 'y' && params.back() == '$') {  // DECRQM: CSI ? mode ; state $ y
             std::vector<int> n = numbers(params.substr(1, params.size() - 2));
-            if (n.size() == 2) {
+            if (n.size() == 2 && n[0] >= 0 && n[1] >= 0) {
                 for (auto& m : modes_)
                     if (m.first == n[0]) m.second = n[1];
                 if (mode_state(n[0]) != n[1]) modes_.emplace_back(n[0], n[1]);
@@ -190,15 +207,19 @@ bool TerminalKeyDecoder::add_reply(const std::string& params, char final) {
     }
     if (!params.empty() && (params[0] == '>' || params[0] == '=')) return true;
     std::vector<int> n = numbers(params);
+    // A report with a number too large to mean anything is taken out of the input, unread.
+    bool readable = std::find(n.begin(), n.end(), -1) == n.end();
     if (final == 't' && n.size() == 3) {  // window reports: 4 text area, 6 cell, 8 characters
         ++replies_;
+        if (!readable) return true;
         if (n[0] == 4) area_height_ = n[1], area_width_ = n[2];
         if (n[0] == 6) cell_height_ = n[1], cell_width_ = n[2];
         return true;
     }
     // A cursor position report, CSI row ; column R. Keys never send a first number but 1.
-    if (final == 'R' && n.size() == 2 && n[0] > 1) {
+    if (final == 'R' && n.size() == 2 && (n[0] > 1 || !readable)) {
         ++replies_;
+        if (!readable) return true;
         cursor_row_ = n[0], cursor_col_ = n[1];
         return true;
     }
@@ -208,6 +229,8 @@ bool TerminalKeyDecoder::add_reply(const std::string& params, char final) {
 void TerminalKeyDecoder::add_csi(const std::string& params, char final) {
     if (add_reply(params, final)) return;
     std::vector<int> n = numbers(params);
+    // A number too large to mean anything: no key of a PC is meant.
+    if (std::find(n.begin(), n.end(), -1) != n.end()) return;
     int first = n[0];
     bool kitty = final == 'u' || kitty_keys_seen_;
     uint8_t mods = n.size() > 1 || final == 'u' ? modifiers(n.size() > 1 ? n[1] : 1, kitty) : 0;

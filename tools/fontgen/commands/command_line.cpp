@@ -1,5 +1,6 @@
 #include "commands/command_line.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -37,8 +38,10 @@ std::optional<int> CommandLine::number(const std::string& option, int low, int h
     if (!v) return std::nullopt;
     char* end = nullptr;
     errno = 0;
-    long n = std::strtol(v->c_str(), &end, 10);
-    if (v->empty() || *end || errno || n < low || n > high)
+    // Read whole: strtol would also pass over leading white space and a '+'.
+    bool starts_badly = v->empty() || std::isspace(static_cast<unsigned char>((*v)[0])) || (*v)[0] == '+';
+    long n = starts_badly ? 0 : std::strtol(v->c_str(), &end, 10);
+    if (starts_badly || *end || errno || n < low || n > high)
         throw UsageError(option + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
                          ", not '" + *v + "'");
     return int(n);
@@ -51,4 +54,15 @@ std::string with_commas(long long n) {
         out += digits[k];
     }
     return n < 0 ? "-" + out : out;
+}
+
+std::string picture_output(const CommandLine& line, const std::string& command) {
+    std::optional<std::string> out = line.value("-o");
+    if (!out) throw UsageError(command + " needs -o FILE.png");
+    std::string name = *out;
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    // The picture is a PNG whatever the name says: a name that says otherwise would mislead.
+    if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".png") != 0)
+        throw UsageError("the output's name must end in .png, not '" + *out + "'");
+    return *out;
 }

@@ -27,5 +27,9 @@ struct CommandLine {
     std::optional<int> number(const std::string& option, int low, int high) const;
 };
 
+// The -o of a command that draws a picture: a name ending in .png (in any case); throws
+// UsageError otherwise.
+std::string picture_output(const CommandLine& line, const std::string& command);
+
 // "12,800".
 std::string with_commas(long long n);

@@ -13,8 +13,7 @@ namespace {
 int run(const CommandLine& line) {
     auto started = std::chrono::steady_clock::now();
     if (line.words.size() != 2) throw UsageError("compare takes two fonts");
-    std::optional<std::string> out = line.value("-o");
-    if (!out) throw UsageError("compare needs -o FILE.png");
+    std::optional<std::string> out = picture_output(line, "compare");
     const bool replace = line.flags.count("--replace") > 0;
     const int zoom = line.number("--zoom", 1, 8).value_or(2);
     const std::string &a = line.words[0], &b = line.words[1];

@@ -71,8 +71,7 @@ std::string entry_name(const FontList& list, uint16_t area, uint16_t slot, std::
 
 int run(const CommandLine& line) {
     if (line.words.size() != 1) throw UsageError("library takes one library file (vekfont.lib)");
-    std::optional<std::string> out = line.value("-o");
-    if (!out) throw UsageError("library needs -o FILE.png");
+    std::optional<std::string> out = picture_output(line, "library");
     const bool replace = line.flags.count("--replace") > 0;
     const int zoom = line.number("--zoom", 1, 8).value_or(2);
     const std::string& path = line.words[0];

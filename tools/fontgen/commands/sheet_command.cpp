@@ -12,8 +12,7 @@ namespace {
 int run(const CommandLine& line) {
     auto started = std::chrono::steady_clock::now();
     if (line.words.size() != 1) throw UsageError("sheet takes one font");
-    std::optional<std::string> out = line.value("-o");
-    if (!out) throw UsageError("sheet needs -o FILE.png");
+    std::optional<std::string> out = picture_output(line, "sheet");
     const bool replace = line.flags.count("--replace") > 0;
     const int zoom = line.number("--zoom", 1, 8).value_or(2);
     const std::string& path = line.words[0];

@@ -153,7 +153,7 @@ RasterFont read_bdf(const std::vector<uint8_t>& d, const std::string& path, cons
     auto property_number = [&](const char* name, bool& found) {
         auto it = font.properties.find(name);
         found = it != font.properties.end();
-        return found ? std::atoi(it->second.c_str()) : 0;
+        return found ? x_font_property_number(font, name, path) : 0;
     };
     font.ascent = property_number("FONT_ASCENT", have_ascent);
     font.descent = property_number("FONT_DESCENT", have_descent);

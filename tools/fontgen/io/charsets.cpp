@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <iconv.h>
 
 #include "io/font_readers.h"
@@ -87,4 +89,15 @@ CodeMap x_font_code_map(RasterFont& font, const ReadOptions& options, const std:
     if (registry != font.properties.end() && encoding != font.properties.end() && options.encoding.empty())
         return CodeMap::for_x_charset(registry->second, encoding->second, path);
     return CodeMap::for_iconv(options.encoding.empty() ? "UNICODE" : options.encoding, path);
+}
+
+int x_font_property_number(const RasterFont& font, const char* name, const std::string& path) {
+    const std::string& text = font.properties.at(name);
+    char* end = nullptr;
+    errno = 0;
+    bool starts_well = !text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-');
+    long v = starts_well ? std::strtol(text.c_str(), &end, 10) : 0;
+    if (!starts_well || *end || errno || v < -1000000 || v > 1000000)
+        throw FontError(path + ": its " + name + " is '" + text + "', no number of pixels (damaged?)");
+    return int(v);
 }

@@ -40,5 +40,9 @@ RasterFont read_outline(const std::vector<uint8_t>& bytes, const std::string& pa
 // iconv charset; else Unicode, said in the font's notes.
 CodeMap x_font_code_map(RasterFont& font, const ReadOptions& options, const std::string& path);
 
+// A number property of a BDF or PCF font (FONT_ASCENT, ...) read whole; FontError names a value
+// that is no whole number of a sensible size (atoi would take "99999999999" for 276447231).
+int x_font_property_number(const RasterFont& font, const char* name, const std::string& path);
+
 // Whether the bytes begin like an outline font (TrueType, OpenType, a collection of them).
 bool looks_like_outline(const std::vector<uint8_t>& bytes);

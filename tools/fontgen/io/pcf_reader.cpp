@@ -108,7 +108,8 @@ RasterFont read_pcf(const std::vector<uint8_t>& d, const std::string& path, cons
         auto a = font.properties.find("FONT_ASCENT"), de = font.properties.find("FONT_DESCENT");
         if (a == font.properties.end() || de == font.properties.end())
             throw FontError(path + ": a PCF font that gives no ascent and descent");
-        font.ascent = std::atoi(a->second.c_str()), font.descent = std::atoi(de->second.c_str());
+        font.ascent = x_font_property_number(font, "FONT_ASCENT", path);
+        font.descent = x_font_property_number(font, "FONT_DESCENT", path);
     }
 
     std::vector<Metrics> metrics;
