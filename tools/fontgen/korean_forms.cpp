@@ -1,6 +1,8 @@
 #include "korean_forms.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <future>
 #include <utility>
 
@@ -23,6 +25,27 @@ Legibility legibility_of_file(const std::vector<uint8_t>& file, const KoreanSour
     hangul_table_of_font_file(file.data(), file.size(), table.data());
     return measure_legibility(drawn_syllables(table.data(), sets.data()), src);
 }
+
+// A source fits the forms loosely when its plain pieces leave more than this many wrong
+// pixels a syllable on the mean (Unifont's fonts 0.3-3, Baekmuk's 7-19, outline fonts at
+// 16 pixels 15-35): every syllable drawn in its own proportions.
+constexpr double LOOSE_FIT_MEAN = 5.0;
+
+// How a loose source is made legible (VEK_FONTGEN_LOOSE, for weighing them against each
+// other with a reader: scripts/reading-bench.sh).
+enum class LooseWay { plain, hamming, stray_weighted, representative };
+
+LooseWay loose_way() {
+    const char* e = std::getenv("VEK_FONTGEN_LOOSE");
+    std::string w = e ? e : "";
+    if (w == "hamming") return LooseWay::hamming;
+    if (w == "weighted") return LooseWay::stray_weighted;
+    if (w == "representative") return LooseWay::representative;
+    return LooseWay::plain;
+}
+
+// What a stray pixel costs beyond a wrong one in the stray-weighted repairs.
+constexpr long STRAY_COST = 4;
 
 bool better_legibility(const Legibility& a, const Legibility& b) {
     if (a.misread.size() != b.misread.size()) return a.misread.size() < b.misread.size();
@@ -229,7 +252,10 @@ JamoSolution solve_jamo(const KoreanSource& src, bool ten_sets, const FinalSets&
         std::copy(ten.pieces.begin() + ten.vowel_base, ten.pieces.end(), sol.pieces.begin() + sol.vowel_base);
         sol.pieces = solve_pieces(count, uses, sol.pieces, 10, sol.vowel_base);
     }
-    if (legible) {
+    const bool loose = legible && legibility_of_file(jamo_file(sol), src, sets).mean() > LOOSE_FIT_MEAN;
+    const LooseWay way = loose ? loose_way() : LooseWay::hamming;
+    if (legible && (way == LooseWay::hamming || way == LooseWay::stray_weighted)) {
+        const long stray_cost = way == LooseWay::stray_weighted ? STRAY_COST : 0;
         // The repairs are greedy and where they end depends on what breaking an identical
         // syllable is taken to cost; of a few such costs the most legible outcome is kept
         // (fewest misread, then most identical, then fewest wrong pixels).
@@ -240,7 +266,7 @@ JamoSolution solve_jamo(const KoreanSource& src, bool ten_sets, const FinalSets&
         for (long broken_cost : costs)
             tries.push_back(std::async(std::launch::async, [&, broken_cost] {
                 JamoSolution tried = sol;
-                tried.pieces = legible_descent(sol.pieces, uses, src, 1e18, broken_cost);
+                tried.pieces = legible_descent(sol.pieces, uses, src, 1e18, broken_cost, 0, stray_cost);
                 return std::pair{tried.pieces, legibility_of_file(jamo_file(tried), src, sets)};
             }));
         std::vector<Glyph16> best;
@@ -291,6 +317,38 @@ std::vector<uint8_t> glyph_table_file(const KoreanSource& src, const JamoSolutio
             put(file, size_t(COMPOSED_FIRST_FINALS_GLYPH + uint32_t(set) * TABLE_FINAL_SET_GLYPHS + uint32_t(f - 1)),
                 pieces[size_t(PAIRS + set * 27 + f - 1)]);
     return file;
+}
+
+// Each pair's initial-plus-vowel part taken whole from one of its syllables (the final's
+// pixels taken out), the one that leaves the pair's syllables fewest wrong pixels with the
+// finals as they are, so that the part keeps the strokes a real syllable draws rather than
+// what the descent averages over all of them; then the finals settle to these parts.
+std::vector<Glyph16> representative_pairs(const KoreanSource& src, const FinalSets& sets, const std::vector<PieceUse>& uses,
+                                          std::vector<Glyph16> pieces) {
+    (void)sets;
+    std::vector<std::vector<const PieceUse*>> of_pair(PAIRS);
+    for (const PieceUse& u : uses) of_pair[size_t(u.piece[0])].push_back(&u);
+    for (size_t p = 0; p < size_t(PAIRS); ++p) {
+        if (of_pair[p].empty()) continue;
+        long best_error = -1;
+        Glyph16 best_part = pieces[p];
+        for (const PieceUse* from : of_pair[p]) {
+            Glyph16 part = *from->target;
+            const Glyph16& fin = pieces[size_t(from->piece[1])];
+            for (size_t k = 0; k < 32; ++k) part[k] = uint8_t(part[k] & ~fin[k]);
+            long error = 0;
+            for (const PieceUse* u : of_pair[p]) {
+                Glyph16 g = part;
+                const Glyph16& f = pieces[size_t(u->piece[1])];
+                for (size_t k = 0; k < 32; ++k) g[k] |= f[k];
+                error += differing_pixels(g, *u->target);
+            }
+            if (best_error < 0 || error < best_error) best_error = error, best_part = part;
+        }
+        pieces[p] = best_part;
+    }
+    (void)src;
+    return solve_pieces(int(pieces.size()), uses, pieces, 10, PAIRS);
 }
 
 // The descent settles in a better place when it starts from the jamo pieces: each pair as its
@@ -356,12 +414,17 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets&
     // pixel or two from the first, in every syllable the piece serves; the measure counts
     // them legible, a reader sees stray dots and clumps. There only the repairs that cost no
     // more than they gain are made (the rest stay misread, see the README).
+    const bool loose = legible && best_legibility.mean() > LOOSE_FIT_MEAN;
+    const LooseWay way = loose ? loose_way() : LooseWay::hamming;
+    if (way == LooseWay::representative) best = representative_pairs(src, sets, uses, best);
     const double max_price = whole_source ? 1e18 : 1.0;
     // From a whole source the initial-plus-vowel parts take no repair that breaks an identical
     // syllable (such a repair puts a stroke of one final into every syllable of a pair: the
     // top of ㄴ under ㅏ made 361 syllables differ); the finals take them. For Baekmuk both do,
     // which leaves it fewer syllables misread.
-    if (legible) best = legible_descent(best, uses, src, max_price, 4, whole_source ? PAIRS : 0);
+    if (legible && (way == LooseWay::hamming || way == LooseWay::stray_weighted))
+        best = legible_descent(best, uses, src, way == LooseWay::stray_weighted ? 1e18 : max_price, 4,
+                               whole_source ? PAIRS : 0, way == LooseWay::stray_weighted ? STRAY_COST : 0);
     move_shared_final_strokes_to_vowels(
         best, 2, [&](int v, int f) { return two_sets[final_set_of(sets, v, f)]; },
         [](int s, int f) { return PAIRS + s * 27 + f - 1; },
