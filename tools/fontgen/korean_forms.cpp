@@ -33,7 +33,7 @@ constexpr double LOOSE_FIT_MEAN = 5.0;
 
 // How a loose source is made legible (VEK_FONTGEN_LOOSE, for weighing them against each
 // other with a reader: scripts/reading-bench.sh).
-enum class LooseWay { plain, hamming, stray_weighted, representative };
+enum class LooseWay { plain, hamming, stray_weighted, representative, reading_fit };
 
 LooseWay loose_way() {
     const char* e = std::getenv("VEK_FONTGEN_LOOSE");
@@ -41,6 +41,7 @@ LooseWay loose_way() {
     if (w == "hamming") return LooseWay::hamming;
     if (w == "weighted") return LooseWay::stray_weighted;
     if (w == "representative") return LooseWay::representative;
+    if (w == "reading") return LooseWay::reading_fit;
     return LooseWay::plain;
 }
 
@@ -254,6 +255,7 @@ JamoSolution solve_jamo(const KoreanSource& src, bool ten_sets, const FinalSets&
     }
     const bool loose = legible && legibility_of_file(jamo_file(sol), src, sets).mean() > LOOSE_FIT_MEAN;
     const LooseWay way = loose ? loose_way() : LooseWay::hamming;
+    if (way == LooseWay::reading_fit) sol.pieces = solve_pieces_for_reading(count, uses, sol.pieces, 10);
     if (legible && (way == LooseWay::hamming || way == LooseWay::stray_weighted)) {
         const long stray_cost = way == LooseWay::stray_weighted ? STRAY_COST : 0;
         // The repairs are greedy and where they end depends on what breaking an identical
@@ -417,6 +419,7 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets&
     const bool loose = legible && best_legibility.mean() > LOOSE_FIT_MEAN;
     const LooseWay way = loose ? loose_way() : LooseWay::hamming;
     if (way == LooseWay::representative) best = representative_pairs(src, sets, uses, best);
+    if (way == LooseWay::reading_fit) best = solve_pieces_for_reading(PAIRS + 2 * 27, uses, best);
     const double max_price = whole_source ? 1e18 : 1.0;
     // From a whole source the initial-plus-vowel parts take no repair that breaks an identical
     // syllable (such a repair puts a stroke of one final into every syllable of a pair: the
