@@ -141,7 +141,7 @@ def main():
         return
     ap = argparse.ArgumentParser()
     ap.add_argument('--build', default=os.path.join(ROOT, 'build'))
-    ap.add_argument('--ways', default='plain,hamming,weighted,representative')
+    ap.add_argument('--ways', default='plain,hamming,weighted,representative,reading')
     ap.add_argument('--jobs', type=int, default=8)
     ap.add_argument('--work', default=None)
     args = ap.parse_args()
@@ -174,12 +174,14 @@ def main():
     rows = []
     first = made[ways[0]]
     for name in ('VEK', 'UNIBDSL', 'UNIBOLD', 'UNISLANT', 'UNIGLYPH'):
-        rows.append((name + '.KOR', os.path.join(first, name + '.KOR'), 'Unifont', ('prose', 'program', 'beyond KS')))
+        rows.append((name + '.KOR', os.path.join(first, name + '.KOR'), 'Unifont',
+                     ('prose', 'program', 'beyond KS') if name == 'VEK' else ('prose', 'program')))
     for way in ways:
         for name, src in (('BATANG', 'batang16'), ('GULIM', 'gulim16'), ('DOTUM', 'dotum16'), ('HEADLINE', 'hline16')):
             rows.append(('%s.KOR %s' % (name, way), os.path.join(made[way], name + '.KOR'), 'Baekmuk ' + src,
                          ('prose', 'program')))
-            rows.append(('%s.KOR %s' % (name, way), os.path.join(made[way], name + '.KOR'), 'Unifont', ('beyond KS',)))
+            if way == ways[0]:
+                rows.append(('%s.KOR %s' % (name, way), os.path.join(made[way], name + '.KOR'), 'Unifont', ('beyond KS',)))
         for label, src in (('NANUM', 'Nanum Gothic'), ('UNDOTUM', 'Un Dotum')):
             for form in ('composed', '10set', '8set'):
                 rows.append(('%s %s %s' % (label, form, way), os.path.join(made[way], '%s-%s.KOR' % (label, form)), src,
@@ -203,6 +205,8 @@ def main():
                 s = want(*sources[src], t).result()
                 f = want(font, (), t).result()
                 print('%-28s %-10s %-18s %8.1f %8.1f' % (label, t, src, percent(s), percent(f)), flush=True)
+    print('(beyond KS: Tesseract\'s Korean model knows only syllables of KS X 1001, so it reads none of these in '
+          'any font, Unifont included; the syllables Baekmuk lacks are judged by the pictures, fontgen --sheets)')
     print('read in %.1f s in all (%d readings of %d enlargements)' % (time.time() - started, len(jobs), len(SCALES)))
 
 
