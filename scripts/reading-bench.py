@@ -9,12 +9,12 @@
   reading-bench.py read FONT TEXT [SHEET-OPTIONS...]
       One reading: prints "RIGHT TOTAL PERCENT" for TEXT (a file) drawn in FONT.
 
-A text is drawn by `fontgen sheet FONT --text ... --plain` at 16 pixels a syllable, 30
-characters a line, then enlarged smoothly (ImageMagick, triangle filter) to 2 and 3 times, as
+A text is drawn by `fontgen sheet FONT --text ... --plain` at 16 pixels a syllable, in lines
+of 23, 30 and 37 characters, each then enlarged smoothly (ImageMagick, triangle filter) to 2 and 3 times, as
 Tesseract reads pixel fonts drawn with hard square pixels badly (a source font read 71-97 % at
 zoom 2-4 without smoothing, 95-99 % with it); each enlargement is read with
 `tesseract -l kor --psm 6` (one block of text), one thread (OMP_THREAD_LIMIT=1: the same
-answer each time), and the two readings' shares are averaged. The reading and the text are
+answer each time), and the six readings' shares are averaged. The reading and the text are
 reduced to their Hangul syllables and aligned by edit distance; a syllable is read right when
 the alignment pairs it with the same syllable.
 """
@@ -30,7 +30,9 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DATA = os.path.join(ROOT, 'tests', 'fonts', 'data')
 SCALES = (200, 300)
-PER_LINE = 30
+# Lines of 23, 30 and 37 characters: the reader's slips depend on where words fall, so each
+# text is read in three layouts (READING_PER_LINE=30 reads one).
+PER_LINES = tuple(int(n) for n in os.environ.get('READING_PER_LINE', '23,30,37').split(','))
 UNIFONT = '/usr/share/unifont/unifont.hex'
 BAEKMUK = '/usr/share/fonts/X11/75dpi'
 NANUM = '/usr/share/fonts/truetype/nanum/NanumGothic.ttf'
@@ -109,18 +111,19 @@ def read_font(fontgen, font, text, options=(), work=None):
     own = work is None
     work = work or tempfile.mkdtemp(prefix='reading-')
     try:
-        base = os.path.join(work, 'page')
-        subprocess.run([fontgen, 'sheet', font, '--text', text, '--plain', '--per-line', str(PER_LINE), '--zoom', '1',
-                        '-o', base + '.png', '--replace', *options], check=True, stdout=subprocess.DEVNULL)
         truth = syllables(text)
         shares = []
         env = dict(os.environ, OMP_THREAD_LIMIT='1')
-        for scale in SCALES:
-            big = '%s-%d.png' % (base, scale)
-            subprocess.run(['convert', base + '.png', '-filter', 'Triangle', '-resize', '%d%%' % scale, big], check=True)
-            out = subprocess.run(['tesseract', big, '-', '-l', 'kor', '--psm', '6'], env=env, check=True,
-                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode('utf-8', 'replace')
-            shares.append(read_right(truth, syllables(out)))
+        for per_line in PER_LINES:
+            base = os.path.join(work, 'page-%d' % per_line)
+            subprocess.run([fontgen, 'sheet', font, '--text', text, '--plain', '--per-line', str(per_line), '--zoom', '1',
+                            '-o', base + '.png', '--replace', *options], check=True, stdout=subprocess.DEVNULL)
+            for scale in SCALES:
+                big = '%s-%d.png' % (base, scale)
+                subprocess.run(['convert', base + '.png', '-filter', 'Triangle', '-resize', '%d%%' % scale, big], check=True)
+                out = subprocess.run(['tesseract', big, '-', '-l', 'kor', '--psm', '6'], env=env, check=True,
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode('utf-8', 'replace')
+                shares.append(read_right(truth, syllables(out)))
         return sum(shares) / len(shares), len(truth)
     finally:
         if own:
@@ -141,7 +144,7 @@ def main():
         return
     ap = argparse.ArgumentParser()
     ap.add_argument('--build', default=os.path.join(ROOT, 'build'))
-    ap.add_argument('--ways', default='plain,hamming,weighted,representative,reading')
+    ap.add_argument('--ways', default='plain,hamming,keeping,representative,weighted,reading')
     ap.add_argument('--jobs', type=int, default=8)
     ap.add_argument('--work', default=None)
     args = ap.parse_args()
@@ -207,7 +210,8 @@ def main():
                 print('%-28s %-10s %-18s %8.1f %8.1f' % (label, t, src, percent(s), percent(f)), flush=True)
     print('(beyond KS: Tesseract\'s Korean model knows only syllables of KS X 1001, so it reads none of these in '
           'any font, Unifont included; the syllables Baekmuk lacks are judged by the pictures, fontgen --sheets)')
-    print('read in %.1f s in all (%d readings of %d enlargements)' % (time.time() - started, len(jobs), len(SCALES)))
+    print('read in %.1f s in all (%d texts in fonts, each in %d layouts at %d enlargements)' % (
+        time.time() - started, len(jobs), len(PER_LINES), len(SCALES)))
 
 
 if __name__ == '__main__':

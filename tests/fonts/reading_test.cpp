@@ -2,7 +2,8 @@
 // (tests/fonts/data/reading-prose.txt) drawn in each shipped Baekmuk font and in a font
 // imported from Nanum Gothic, and in their sources, through scripts/reading-bench.py (the
 // text drawn by fontgen sheet --plain, enlarged smoothly, read with -l kor --psm 6 on one
-// thread, syllables aligned by edit distance).
+// thread, syllables aligned by edit distance), in lines of 30 characters (the benchmark also
+// reads two other layouts).
 //
 // Each font must read nearly as well as its source: the composed-glyph form shares one
 // initial-plus-vowel part among all finals and one final among the vowels of a set, where
@@ -47,7 +48,7 @@ Reading read_prose(const std::string& font, const std::string& directory, const 
     RunOptions o;
     o.executable = "/usr/bin/python3";
     o.timeout_seconds = 280;
-    ProgramResult r = run_program("python3", args, directory, {std::string("VEK_BUILD=") + VEK_BUILD_DIR}, o);
+    ProgramResult r = run_program("python3", args, directory, {std::string("VEK_BUILD=") + VEK_BUILD_DIR, "READING_PER_LINE=30"}, o);
     Reading reading;
     if (r.status != 0) {
         reading.failure = "status " + std::to_string(r.status) + ": " + r.err;

@@ -33,7 +33,7 @@ constexpr double LOOSE_FIT_MEAN = 5.0;
 
 // How a loose source is made legible (VEK_FONTGEN_LOOSE, for weighing them against each
 // other with a reader: scripts/reading-bench.sh).
-enum class LooseWay { plain, hamming, stray_weighted, representative, reading_fit };
+enum class LooseWay { plain, hamming, stray_weighted, representative, reading_fit, stroke_keeping };
 
 LooseWay loose_way() {
     const char* e = std::getenv("VEK_FONTGEN_LOOSE");
@@ -42,6 +42,7 @@ LooseWay loose_way() {
     if (w == "weighted") return LooseWay::stray_weighted;
     if (w == "representative") return LooseWay::representative;
     if (w == "reading") return LooseWay::reading_fit;
+    if (w == "keeping") return LooseWay::stroke_keeping;
     return LooseWay::plain;
 }
 
@@ -256,7 +257,8 @@ JamoSolution solve_jamo(const KoreanSource& src, bool ten_sets, const FinalSets&
     const bool loose = legible && legibility_of_file(jamo_file(sol), src, sets).mean() > LOOSE_FIT_MEAN;
     const LooseWay way = loose ? loose_way() : LooseWay::hamming;
     if (way == LooseWay::reading_fit) sol.pieces = solve_pieces_for_reading(count, uses, sol.pieces, 10);
-    if (legible && (way == LooseWay::hamming || way == LooseWay::stray_weighted)) {
+    if (legible && (way == LooseWay::hamming || way == LooseWay::stray_weighted || way == LooseWay::stroke_keeping)) {
+        const bool keep_strokes = way == LooseWay::stroke_keeping;
         const long stray_cost = way == LooseWay::stray_weighted ? STRAY_COST : 0;
         // The repairs are greedy and where they end depends on what breaking an identical
         // syllable is taken to cost; of a few such costs the most legible outcome is kept
@@ -268,7 +270,7 @@ JamoSolution solve_jamo(const KoreanSource& src, bool ten_sets, const FinalSets&
         for (long broken_cost : costs)
             tries.push_back(std::async(std::launch::async, [&, broken_cost] {
                 JamoSolution tried = sol;
-                tried.pieces = legible_descent(sol.pieces, uses, src, 1e18, broken_cost, 0, stray_cost);
+                tried.pieces = legible_descent(sol.pieces, uses, src, 1e18, broken_cost, 0, stray_cost, keep_strokes);
                 return std::pair{tried.pieces, legibility_of_file(jamo_file(tried), src, sets)};
             }));
         std::vector<Glyph16> best;
@@ -425,9 +427,10 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets&
     // syllable (such a repair puts a stroke of one final into every syllable of a pair: the
     // top of ㄴ under ㅏ made 361 syllables differ); the finals take them. For Baekmuk both do,
     // which leaves it fewer syllables misread.
-    if (legible && (way == LooseWay::hamming || way == LooseWay::stray_weighted))
-        best = legible_descent(best, uses, src, way == LooseWay::stray_weighted ? 1e18 : max_price, 4,
-                               whole_source ? PAIRS : 0, way == LooseWay::stray_weighted ? STRAY_COST : 0);
+    if (legible && (way == LooseWay::hamming || way == LooseWay::stray_weighted || way == LooseWay::stroke_keeping))
+        best = legible_descent(best, uses, src, way == LooseWay::hamming ? max_price : 1e18, 4,
+                               whole_source ? PAIRS : 0, way == LooseWay::stray_weighted ? STRAY_COST : 0,
+                               way == LooseWay::stroke_keeping);
     move_shared_final_strokes_to_vowels(
         best, 2, [&](int v, int f) { return two_sets[final_set_of(sets, v, f)]; },
         [](int s, int f) { return PAIRS + s * 27 + f - 1; },

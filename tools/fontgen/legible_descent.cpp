@@ -6,6 +6,7 @@
 #include <set>
 
 #include "glyph_index.h"
+#include "legibility.h"
 
 namespace {
 
@@ -57,8 +58,8 @@ struct Effect {
 class Descent {
 public:
     Descent(std::vector<Glyph16> pieces, const std::vector<PieceUse>& uses, const KoreanSource& source, long broken_cost,
-            int breakable_from, long stray_cost)
-        : broken_cost_(broken_cost), breakable_from_(breakable_from), stray_cost_(stray_cost), pieces_(std::move(pieces)), uses_(uses), source_(source), uses_of_(pieces_.size()), state_(uses.size()),
+            int breakable_from, long stray_cost, bool keep_strokes)
+        : broken_cost_(broken_cost), breakable_from_(breakable_from), stray_cost_(stray_cost), keep_strokes_(keep_strokes), pieces_(std::move(pieces)), uses_(uses), source_(source), uses_of_(pieces_.size()), state_(uses.size()),
           mark_(uses.size(), 0) {
         for (int n = 0; n < SYLLABLES; ++n)
             if (source.present[size_t(n)]) index_.add(n, source.syllable[size_t(n)]);
@@ -112,7 +113,7 @@ public:
                 continue;
             }
             double price = double(e.cost(broken_cost_)) / double(e.gain());
-            if (price > max_price) {
+            if (price > max_price || (keep_strokes_ && changes_strokes(top.move))) {
                 waiting.erase(key(top.move));
                 continue;
             }
@@ -168,7 +169,8 @@ public:
                     Move m;
                     m.piece[0] = int(p), m.k = k, m.bit = uint8_t(1 << b);
                     Effect e = evaluate(m);
-                    if (e.badness <= 0 && e.better_than_nothing(broken_cost_)) apply(m), changed = true;
+                    if (e.badness <= 0 && e.better_than_nothing(broken_cost_) && !(keep_strokes_ && changes_strokes(m)))
+                        apply(m), changed = true;
                 }
         }
         return changed;
@@ -189,6 +191,21 @@ private:
         for (int p : m.piece)
             if (p >= 0 && p < breakable_from_) return false;
         return true;
+    }
+
+    // Whether the move adds a stroke to a syllable it changes, or takes one away.
+    bool changes_strokes(const Move& m) {
+        bool changes = false;
+        for_each_touched(m, [&](size_t u) {
+            if (changes) return;
+            const Glyph16& before = state_[u].drawn;
+            if (lit_after(m, u) == bool(before[m.k] & m.bit)) return;
+            Glyph16 after = before;
+            after[m.k] = uint8_t(after[m.k] ^ m.bit);
+            const Glyph16& t = *uses_[u].target;
+            changes = stray_strokes(after, t) > stray_strokes(before, t) || stray_strokes(t, after) > stray_strokes(t, before);
+        });
+        return changes;
     }
 
     Glyph16 others_of(size_t u, size_t p) const {
@@ -334,6 +351,7 @@ private:
     long broken_cost_;
     int breakable_from_;
     long stray_cost_;
+    bool keep_strokes_;
     std::vector<Glyph16> far_;  // per use, when stray_cost_
     std::vector<Glyph16> pieces_;
     const std::vector<PieceUse>& uses_;
@@ -350,8 +368,8 @@ private:
 
 std::vector<Glyph16> legible_descent(std::vector<Glyph16> pieces, const std::vector<PieceUse>& uses,
                                      const KoreanSource& source, double max_price, long broken_cost,
-                                     int breakable_from, long stray_cost) {
-    Descent d(std::move(pieces), uses, source, broken_cost, breakable_from, stray_cost);
+                                     int breakable_from, long stray_cost, bool keep_strokes) {
+    Descent d(std::move(pieces), uses, source, broken_cost, breakable_from, stray_cost, keep_strokes);
     for (int pass = 0; pass < 3; ++pass) {
         d.repair(max_price);
         for (int sweep = 0; sweep < 8; ++sweep)
