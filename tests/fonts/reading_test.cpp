@@ -8,13 +8,14 @@
 // Each font must read nearly as well as its source: the composed-glyph form shares one
 // initial-plus-vowel part among all finals and one final among the vowels of a set, where
 // Baekmuk and an outline font draw every syllable in its own proportions, so some loss is the
-// form's. Measured (prose, share of syllables read right, source / font): Batang 94.5 / 91.5,
-// Gulim 95.4 / 89.9, Dotum 97.9 / 89.5, Headline 92.3 / 87.3, Nanum Gothic 98.5 / 96.4. The
-// margins, 10 points for Baekmuk and 4 for Nanum Gothic, are the largest loss measured (8.4,
-// 2.1) and some two points more for what a font's few changed pixels move in the reader. And
-// each must read at least as well as the same font made with the repairs judged by differing
-// pixels alone (VEK_FONTGEN_LOOSE=hamming, what fontgen made before: 87.1, 87.6, 88.1, 84.8,
-// 70.0): those repairs draw strokes a second time and clumps that the reader stumbles on.
+// form's. Measured (prose, lines of 30, share of syllables read right, source / font):
+// Batang 94.5 / 91.9, Gulim 95.4 / 90.7, Dotum 97.9 / 91.3, Headline 92.3 / 87.1, Nanum
+// Gothic 98.5 / 96.9. The margins, 8 points for Baekmuk and 3 for Nanum Gothic, are the
+// largest loss measured (6.6, 1.6) and 1.5 points more: a font's reading moves by up to 1.4
+// points between layouts of the same text, so a change of a few pixels may move it as much.
+// And each must read at least as well as the same font made with the repairs judged by
+// differing pixels alone (VEK_FONTGEN_LOOSE=hamming, what fontgen made before: 87.1, 87.6,
+// 88.1, 84.8, 70.0): those repairs draw strokes a second time and clumps.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -89,8 +90,8 @@ TEST(Reading, FontsReadNearlyAsWellAsTheirSourcesAndBetterThanBefore) {
     std::vector<ReadCase> cases;
     for (const auto& [name, pcf] : std::vector<std::pair<std::string, std::string>>{
              {"BATANG.KOR", "batang16"}, {"GULIM.KOR", "gulim16"}, {"DOTUM.KOR", "dotum16"}, {"HEADLINE.KOR", "hline16"}})
-        cases.push_back({home + "/" + name, dir.file("old/" + name), baekmuk + pcf + ".pcf.gz", {"--unscaled"}, 10.0});
-    cases.push_back({dir.file("NANUM.KOR"), dir.file("old/NANUM.KOR"), nanum, {}, 4.0});
+        cases.push_back({home + "/" + name, dir.file("old/" + name), baekmuk + pcf + ".pcf.gz", {"--unscaled"}, 8.0});
+    cases.push_back({dir.file("NANUM.KOR"), dir.file("old/NANUM.KOR"), nanum, {}, 3.0});
 
     // Every reading at once: each is one process on one thread.
     struct Readings {

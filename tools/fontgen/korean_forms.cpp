@@ -27,23 +27,31 @@ Legibility legibility_of_file(const std::vector<uint8_t>& file, const KoreanSour
 }
 
 // A source fits the forms loosely when its plain pieces leave more than this many wrong
-// pixels a syllable on the mean (Unifont's fonts 0.3-3, Baekmuk's 7-19, outline fonts at
-// 16 pixels 15-35): every syllable drawn in its own proportions.
+// pixels a syllable on the mean (measured: Unifont's fonts 0.2-2.4, Baekmuk's 6.7-17.5,
+// Nanum Gothic and Un Dotum at 16 pixels 10-22): every syllable drawn in its own proportions.
 constexpr double LOOSE_FIT_MEAN = 5.0;
 
-// How a loose source is made legible (VEK_FONTGEN_LOOSE, for weighing them against each
-// other with a reader: scripts/reading-bench.sh).
+// How a loose source is taken apart. Measured with a reader we did not write (Tesseract,
+// scripts/reading-bench.py; share of our prose's syllables read right, the Baekmuk fonts,
+// Nanum Gothic and Un Dotum): the repairs by differing pixels (hamming) draw strokes twice and
+// clumps that the reader stumbles on (Baekmuk 85-88 %, the outline fonts 64-71 %), where the
+// plain pieces read 87-97 %. In the composed-glyph form the plain pieces fitted once more by
+// a reader's measure (reading: a pixel lit far from its syllable's ink costs more) read best
+// (87-97 %, half a point over the plain pieces on the mean); in the jamo forms the plain
+// pieces do (that fit loses up to three points there). The other ways stay to be weighed
+// again (VEK_FONTGEN_LOOSE=plain|hamming|weighted|representative|reading|keeping).
 enum class LooseWay { plain, hamming, stray_weighted, representative, reading_fit, stroke_keeping };
 
-LooseWay loose_way() {
+LooseWay loose_way(LooseWay best) {
     const char* e = std::getenv("VEK_FONTGEN_LOOSE");
     std::string w = e ? e : "";
+    if (w == "plain") return LooseWay::plain;
     if (w == "hamming") return LooseWay::hamming;
     if (w == "weighted") return LooseWay::stray_weighted;
     if (w == "representative") return LooseWay::representative;
     if (w == "reading") return LooseWay::reading_fit;
     if (w == "keeping") return LooseWay::stroke_keeping;
-    return LooseWay::plain;
+    return best;
 }
 
 // What a stray pixel costs beyond a wrong one in the stray-weighted repairs.
@@ -255,7 +263,7 @@ JamoSolution solve_jamo(const KoreanSource& src, bool ten_sets, const FinalSets&
         sol.pieces = solve_pieces(count, uses, sol.pieces, 10, sol.vowel_base);
     }
     const bool loose = legible && legibility_of_file(jamo_file(sol), src, sets).mean() > LOOSE_FIT_MEAN;
-    const LooseWay way = loose ? loose_way() : LooseWay::hamming;
+    const LooseWay way = loose ? loose_way(LooseWay::plain) : LooseWay::hamming;
     if (way == LooseWay::reading_fit) sol.pieces = solve_pieces_for_reading(count, uses, sol.pieces, 10);
     if (legible && (way == LooseWay::hamming || way == LooseWay::stray_weighted || way == LooseWay::stroke_keeping)) {
         const bool keep_strokes = way == LooseWay::stroke_keeping;
@@ -419,7 +427,7 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets&
     // them legible, a reader sees stray dots and clumps. There only the repairs that cost no
     // more than they gain are made (the rest stay misread, see the README).
     const bool loose = legible && best_legibility.mean() > LOOSE_FIT_MEAN;
-    const LooseWay way = loose ? loose_way() : LooseWay::hamming;
+    const LooseWay way = loose ? loose_way(LooseWay::reading_fit) : LooseWay::hamming;
     if (way == LooseWay::representative) best = representative_pairs(src, sets, uses, best);
     if (way == LooseWay::reading_fit) best = solve_pieces_for_reading(PAIRS + 2 * 27, uses, best);
     const double max_price = whole_source ? 1e18 : 1.0;

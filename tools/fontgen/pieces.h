@@ -21,10 +21,10 @@ struct PieceUse {
 std::vector<Glyph16> solve_pieces(int piece_count, const std::vector<PieceUse>& uses,
                                   std::vector<Glyph16> start = {}, int max_rounds = 30, int keep_below = 0);
 
-// The same descent by a reader's measure of wrong pixels (legibility.h's reading distance): a
-// pixel lit where its target has no ink counts 1 next to the target's ink (a stroke moved),
-// 2 two pixels off and 3 farther (a stray stroke); a pixel of the target left out counts 1
-// where the other pieces draw next to it, else 2 or 3.
+// The same descent by a reader's measure of wrong pixels: a pixel lit where its target has no
+// ink counts 1 next to the target's ink (a stroke moved), 2 two pixels off and 3 farther (a
+// stray stroke); a pixel of the target left out counts 1. (Weighing a left-out pixel by its
+// distance from the drawing as well grew every piece into clumps.)
 std::vector<Glyph16> solve_pieces_for_reading(int piece_count, const std::vector<PieceUse>& uses,
                                               std::vector<Glyph16> start, int max_rounds = 30, int keep_below = 0);
 
