@@ -335,9 +335,7 @@ std::vector<uint8_t> glyph_table_file(const KoreanSource& src, const JamoSolutio
 // pixels taken out), the one that leaves the pair's syllables fewest wrong pixels with the
 // finals as they are, so that the part keeps the strokes a real syllable draws rather than
 // what the descent averages over all of them; then the finals settle to these parts.
-std::vector<Glyph16> representative_pairs(const KoreanSource& src, const FinalSets& sets, const std::vector<PieceUse>& uses,
-                                          std::vector<Glyph16> pieces) {
-    (void)sets;
+std::vector<Glyph16> representative_pairs(const std::vector<PieceUse>& uses, std::vector<Glyph16> pieces) {
     std::vector<std::vector<const PieceUse*>> of_pair(PAIRS);
     for (const PieceUse& u : uses) of_pair[size_t(u.piece[0])].push_back(&u);
     for (size_t p = 0; p < size_t(PAIRS); ++p) {
@@ -359,7 +357,6 @@ std::vector<Glyph16> representative_pairs(const KoreanSource& src, const FinalSe
         }
         pieces[p] = best_part;
     }
-    (void)src;
     return solve_pieces(int(pieces.size()), uses, pieces, 10, PAIRS);
 }
 
@@ -420,15 +417,16 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets&
         if (common.served[p]) start[p] = common.pair[p];
     std::copy(common.finals.begin(), common.finals.end(), start.begin() + PAIRS);
     consider(solve_pieces(PAIRS + 2 * 27, fitted, start));
-    // A source that lacks syllables (Baekmuk's 2,350, drawn one by one) fits the form loosely:
-    // its syllables lie 10-25 pixels from their drawings, and the repairs that would bring
-    // them all nearer to their own glyphs than to any other are strokes drawn a second time a
-    // pixel or two from the first, in every syllable the piece serves; the measure counts
-    // them legible, a reader sees stray dots and clumps. There only the repairs that cost no
-    // more than they gain are made (the rest stay misread, see the README).
+    // A loose source (Baekmuk's 2,350 syllables drawn one by one, an outline font) lies 7-25
+    // pixels from its drawings, and the repairs that would bring them all nearer to their own
+    // glyphs than to any other are strokes drawn a second time a pixel or two from the first,
+    // in every syllable the piece serves; the count finds them legible, a reader sees stray
+    // dots and clumps. Its plain pieces are fitted once more by the reader's measure instead.
+    // (Repairs by differing pixels, VEK_FONTGEN_LOOSE=hamming, were made there only where they
+    // cost no more than they gained.)
     const bool loose = legible && best_legibility.mean() > LOOSE_FIT_MEAN;
     const LooseWay way = loose ? loose_way(LooseWay::reading_fit) : LooseWay::hamming;
-    if (way == LooseWay::representative) best = representative_pairs(src, sets, uses, best);
+    if (way == LooseWay::representative) best = representative_pairs(uses, best);
     if (way == LooseWay::reading_fit) best = solve_pieces_for_reading(PAIRS + 2 * 27, uses, best);
     const double max_price = whole_source ? 1e18 : 1.0;
     // From a whole source the initial-plus-vowel parts take no repair that breaks an identical
