@@ -9,7 +9,8 @@ run_packages=(cmake g++ make pkg-config libpng-dev zlib1g-dev libsdl2-dev libfre
 web_packages=(emscripten nodejs)
 test_packages=(libgtest-dev xvfb xdotool tmux clang libclang-rt-dev strace chromium
                twm libxdamage-dev libxtst-dev xterm mlterm kitty xfonts-base fonts-dejavu-core
-               fonts-nanum fonts-unfonts-core pcf2bdf bdf2psf)
+               fonts-nanum fonts-unfonts-core pcf2bdf bdf2psf
+               tesseract-ocr tesseract-ocr-kor imagemagick)
 case "${1:-test}" in
     run) packages=("${run_packages[@]}") ;;
     web) packages=("${run_packages[@]}" "${web_packages[@]}") ;;

@@ -27,5 +27,5 @@ std::vector<Glyph16> draw_font_file(const std::string& dir, const std::string& n
 }
 
 Legibility measure_font_file(const std::string& dir, const std::string& name, const KoreanSource& source) {
-    return measure_legibility(draw_font_file(dir, name), source);
+    return measure_legibility(draw_font_file(dir, name), source, true);
 }

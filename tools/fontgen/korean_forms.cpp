@@ -1,6 +1,8 @@
 #include "korean_forms.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <future>
 #include <utility>
 
@@ -23,6 +25,37 @@ Legibility legibility_of_file(const std::vector<uint8_t>& file, const KoreanSour
     hangul_table_of_font_file(file.data(), file.size(), table.data());
     return measure_legibility(drawn_syllables(table.data(), sets.data()), src);
 }
+
+// A source fits the forms loosely when its plain pieces leave more than this many wrong
+// pixels a syllable on the mean (measured: Unifont's fonts 0.2-2.4, Baekmuk's 6.7-17.5,
+// Nanum Gothic and Un Dotum at 16 pixels 10-22): every syllable drawn in its own proportions.
+constexpr double LOOSE_FIT_MEAN = 5.0;
+
+// How a loose source is taken apart. Measured with a reader we did not write (Tesseract,
+// scripts/reading-bench.py; share of our prose's syllables read right, the Baekmuk fonts,
+// Nanum Gothic and Un Dotum): the repairs by differing pixels (hamming) draw strokes twice and
+// clumps that the reader stumbles on (Baekmuk 85-88 %, the outline fonts 64-71 %), where the
+// plain pieces read 87-97 %. In the composed-glyph form the plain pieces fitted once more by
+// a reader's measure (reading: a pixel lit far from its syllable's ink costs more) read best
+// (87-97 %, half a point over the plain pieces on the mean); in the jamo forms the plain
+// pieces do (that fit loses up to three points there). The other ways stay to be weighed
+// again (VEK_FONTGEN_LOOSE=plain|hamming|weighted|representative|reading|keeping).
+enum class LooseWay { plain, hamming, stray_weighted, representative, reading_fit, stroke_keeping };
+
+LooseWay loose_way(LooseWay best) {
+    const char* e = std::getenv("VEK_FONTGEN_LOOSE");
+    std::string w = e ? e : "";
+    if (w == "plain") return LooseWay::plain;
+    if (w == "hamming") return LooseWay::hamming;
+    if (w == "weighted") return LooseWay::stray_weighted;
+    if (w == "representative") return LooseWay::representative;
+    if (w == "reading") return LooseWay::reading_fit;
+    if (w == "keeping") return LooseWay::stroke_keeping;
+    return best;
+}
+
+// What a stray pixel costs beyond a wrong one in the stray-weighted repairs.
+constexpr long STRAY_COST = 4;
 
 bool better_legibility(const Legibility& a, const Legibility& b) {
     if (a.misread.size() != b.misread.size()) return a.misread.size() < b.misread.size();
@@ -229,7 +262,12 @@ JamoSolution solve_jamo(const KoreanSource& src, bool ten_sets, const FinalSets&
         std::copy(ten.pieces.begin() + ten.vowel_base, ten.pieces.end(), sol.pieces.begin() + sol.vowel_base);
         sol.pieces = solve_pieces(count, uses, sol.pieces, 10, sol.vowel_base);
     }
-    if (legible) {
+    const bool loose = legible && legibility_of_file(jamo_file(sol), src, sets).mean() > LOOSE_FIT_MEAN;
+    const LooseWay way = loose ? loose_way(LooseWay::plain) : LooseWay::hamming;
+    if (way == LooseWay::reading_fit) sol.pieces = solve_pieces_for_reading(count, uses, sol.pieces, 10);
+    if (legible && (way == LooseWay::hamming || way == LooseWay::stray_weighted || way == LooseWay::stroke_keeping)) {
+        const bool keep_strokes = way == LooseWay::stroke_keeping;
+        const long stray_cost = way == LooseWay::stray_weighted ? STRAY_COST : 0;
         // The repairs are greedy and where they end depends on what breaking an identical
         // syllable is taken to cost; of a few such costs the most legible outcome is kept
         // (fewest misread, then most identical, then fewest wrong pixels).
@@ -240,7 +278,7 @@ JamoSolution solve_jamo(const KoreanSource& src, bool ten_sets, const FinalSets&
         for (long broken_cost : costs)
             tries.push_back(std::async(std::launch::async, [&, broken_cost] {
                 JamoSolution tried = sol;
-                tried.pieces = legible_descent(sol.pieces, uses, src, 1e18, broken_cost);
+                tried.pieces = legible_descent(sol.pieces, uses, src, 1e18, broken_cost, 0, stray_cost, keep_strokes);
                 return std::pair{tried.pieces, legibility_of_file(jamo_file(tried), src, sets)};
             }));
         std::vector<Glyph16> best;
@@ -291,6 +329,35 @@ std::vector<uint8_t> glyph_table_file(const KoreanSource& src, const JamoSolutio
             put(file, size_t(COMPOSED_FIRST_FINALS_GLYPH + uint32_t(set) * TABLE_FINAL_SET_GLYPHS + uint32_t(f - 1)),
                 pieces[size_t(PAIRS + set * 27 + f - 1)]);
     return file;
+}
+
+// Each pair's initial-plus-vowel part taken whole from one of its syllables (the final's
+// pixels taken out), the one that leaves the pair's syllables fewest wrong pixels with the
+// finals as they are, so that the part keeps the strokes a real syllable draws rather than
+// what the descent averages over all of them; then the finals settle to these parts.
+std::vector<Glyph16> representative_pairs(const std::vector<PieceUse>& uses, std::vector<Glyph16> pieces) {
+    std::vector<std::vector<const PieceUse*>> of_pair(PAIRS);
+    for (const PieceUse& u : uses) of_pair[size_t(u.piece[0])].push_back(&u);
+    for (size_t p = 0; p < size_t(PAIRS); ++p) {
+        if (of_pair[p].empty()) continue;
+        long best_error = -1;
+        Glyph16 best_part = pieces[p];
+        for (const PieceUse* from : of_pair[p]) {
+            Glyph16 part = *from->target;
+            const Glyph16& fin = pieces[size_t(from->piece[1])];
+            for (size_t k = 0; k < 32; ++k) part[k] = uint8_t(part[k] & ~fin[k]);
+            long error = 0;
+            for (const PieceUse* u : of_pair[p]) {
+                Glyph16 g = part;
+                const Glyph16& f = pieces[size_t(u->piece[1])];
+                for (size_t k = 0; k < 32; ++k) g[k] |= f[k];
+                error += differing_pixels(g, *u->target);
+            }
+            if (best_error < 0 || error < best_error) best_error = error, best_part = part;
+        }
+        pieces[p] = best_part;
+    }
+    return solve_pieces(int(pieces.size()), uses, pieces, 10, PAIRS);
 }
 
 // The descent settles in a better place when it starts from the jamo pieces: each pair as its
@@ -350,18 +417,26 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets&
         if (common.served[p]) start[p] = common.pair[p];
     std::copy(common.finals.begin(), common.finals.end(), start.begin() + PAIRS);
     consider(solve_pieces(PAIRS + 2 * 27, fitted, start));
-    // A source that lacks syllables (Baekmuk's 2,350, drawn one by one) fits the form loosely:
-    // its syllables lie 10-25 pixels from their drawings, and the repairs that would bring
-    // them all nearer to their own glyphs than to any other are strokes drawn a second time a
-    // pixel or two from the first, in every syllable the piece serves; the measure counts
-    // them legible, a reader sees stray dots and clumps. There only the repairs that cost no
-    // more than they gain are made (the rest stay misread, see the README).
+    // A loose source (Baekmuk's 2,350 syllables drawn one by one, an outline font) lies 7-25
+    // pixels from its drawings, and the repairs that would bring them all nearer to their own
+    // glyphs than to any other are strokes drawn a second time a pixel or two from the first,
+    // in every syllable the piece serves; the count finds them legible, a reader sees stray
+    // dots and clumps. Its plain pieces are fitted once more by the reader's measure instead.
+    // (Repairs by differing pixels, VEK_FONTGEN_LOOSE=hamming, were made there only where they
+    // cost no more than they gained.)
+    const bool loose = legible && best_legibility.mean() > LOOSE_FIT_MEAN;
+    const LooseWay way = loose ? loose_way(LooseWay::reading_fit) : LooseWay::hamming;
+    if (way == LooseWay::representative) best = representative_pairs(uses, best);
+    if (way == LooseWay::reading_fit) best = solve_pieces_for_reading(PAIRS + 2 * 27, uses, best);
     const double max_price = whole_source ? 1e18 : 1.0;
     // From a whole source the initial-plus-vowel parts take no repair that breaks an identical
     // syllable (such a repair puts a stroke of one final into every syllable of a pair: the
     // top of ㄴ under ㅏ made 361 syllables differ); the finals take them. For Baekmuk both do,
     // which leaves it fewer syllables misread.
-    if (legible) best = legible_descent(best, uses, src, max_price, 4, whole_source ? PAIRS : 0);
+    if (legible && (way == LooseWay::hamming || way == LooseWay::stray_weighted || way == LooseWay::stroke_keeping))
+        best = legible_descent(best, uses, src, way == LooseWay::hamming ? max_price : 1e18, 4,
+                               whole_source ? PAIRS : 0, way == LooseWay::stray_weighted ? STRAY_COST : 0,
+                               way == LooseWay::stroke_keeping);
     move_shared_final_strokes_to_vowels(
         best, 2, [&](int v, int f) { return two_sets[final_set_of(sets, v, f)]; },
         [](int s, int f) { return PAIRS + s * 27 + f - 1; },

@@ -69,10 +69,68 @@ int stray_strokes(const Glyph16& drawn, const Glyph16& source) {
     return runs;
 }
 
-Legibility measure_legibility(const std::vector<Glyph16>& drawn, const KoreanSource& source) {
+namespace {
+
+struct Bits256 {
+    uint64_t w[4];
+};
+
+Bits256 bits_of(const Glyph16& g) {
+    Bits256 b;
+    std::memcpy(b.w, g.data(), 32);
+    return b;
+}
+
+// The pixels within one pixel (8 neighbours) of a lit one. Rows are 16 bits; in memory each
+// row is two bytes, left byte first, so the shifts work on rows taken out whole.
+Glyph16 grown(const Glyph16& g) {
+    uint16_t row[16], out[16];
+    for (int y = 0; y < 16; ++y) row[y] = uint16_t(g[size_t(2 * y)] << 8 | g[size_t(2 * y + 1)]);
+    for (int y = 0; y < 16; ++y) {
+        uint16_t r = row[y];
+        if (y > 0) r |= row[y - 1];
+        if (y < 15) r |= row[y + 1];
+        out[y] = uint16_t(r | r << 1 | r >> 1);
+    }
+    Glyph16 o;
+    for (int y = 0; y < 16; ++y) o[size_t(2 * y)] = uint8_t(out[y] >> 8), o[size_t(2 * y + 1)] = uint8_t(out[y]);
+    return o;
+}
+
+int bits_in(const Bits256& b) { return count_bits(b.w[0]) + count_bits(b.w[1]) + count_bits(b.w[2]) + count_bits(b.w[3]); }
+
+// A glyph with the pixels within one and within two pixels of it.
+struct Surround {
+    Bits256 lit, near1, near2;
+};
+
+Surround surround_of(const Glyph16& g) {
+    Glyph16 one = grown(g);
+    return {bits_of(g), bits_of(one), bits_of(grown(one))};
+}
+
+// The pixels of a not in b, weighted by their distance to b.
+int one_way(const Surround& a, const Surround& b) {
+    Bits256 extra, far1, far2;
+    for (int k = 0; k < 4; ++k) {
+        extra.w[k] = a.lit.w[k] & ~b.lit.w[k];
+        far1.w[k] = extra.w[k] & ~b.near1.w[k];
+        far2.w[k] = extra.w[k] & ~b.near2.w[k];
+    }
+    return bits_in(extra) + bits_in(far1) + bits_in(far2);
+}
+
+int reading_distance(const Surround& a, const Surround& b) { return one_way(a, b) + one_way(b, a); }
+
+}  // namespace
+
+int reading_distance(const Glyph16& a, const Glyph16& b) { return reading_distance(surround_of(a), surround_of(b)); }
+
+Legibility measure_legibility(const std::vector<Glyph16>& drawn, const KoreanSource& source, bool with_reading) {
     GlyphIndex index;
+    std::vector<Surround> around(SYLLABLES);
     for (int n = 0; n < SYLLABLES; ++n)
-        if (source.present[size_t(n)]) index.add(n, source.syllable[size_t(n)]);
+        if (source.present[size_t(n)]) index.add(n, source.syllable[size_t(n)]), around[size_t(n)] = with_reading ? surround_of(source.syllable[size_t(n)]) : Surround{};
     Legibility l;
     for (int n = 0; n < SYLLABLES; ++n) {
         if (!source.present[size_t(n)]) continue;
@@ -86,6 +144,17 @@ Legibility measure_legibility(const std::vector<Glyph16>& drawn, const KoreanSou
         l.without_final += no_final;
         l.identical += own == 0;
         l.identical_without_final += own == 0 && no_final;
+        if (with_reading) {
+            const Surround drawing = surround_of(drawn[size_t(n)]);
+            const int own_reading = reading_distance(drawing, around[size_t(n)]);
+            l.reading_distance_sum += own_reading;
+            // A rival as near by the reading distance lies within as many differing pixels.
+            for (const GlyphIndex::Near& r : index.within(drawn[size_t(n)], own_reading, n))
+                if (reading_distance(drawing, around[size_t(r.id)]) <= own_reading) {
+                    l.misread_by_reading++;
+                    break;
+                }
+        }
         GlyphIndex::Near rival = index.nearest_within(drawn[size_t(n)], own, n);
         if (rival.id < 0) continue;
         l.misread.push_back({n, rival.id, own, rival.distance});

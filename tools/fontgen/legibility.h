@@ -37,6 +37,10 @@ struct Legibility {
     // counted as 8-connected runs of such pixels over all measured syllables; a stroke merely
     // moved by a pixel is neither.
     long stray_strokes = 0, lost_strokes = 0;
+    // The same question by a measure nearer to a reader's (reading_distance below): a drawing
+    // is misread by it when another source glyph lies as near to it as its own, or nearer.
+    int misread_by_reading = 0;
+    long reading_distance_sum = 0;
     double per_syllable(long n) const { return measured ? double(n) / measured : 0; }
     double mean() const { return measured ? double(wrong_pixels) / measured : 0; }
 };
@@ -46,9 +50,17 @@ struct Legibility {
 Glyph16 stray_pixels(const Glyph16& drawn, const Glyph16& source);
 int stray_strokes(const Glyph16& drawn, const Glyph16& source);
 
+// How far apart two glyphs look to a reader: each pixel lit in one and not the other counts
+// by how far it lies from the nearest lit pixel of the other, 1 next to it (a stroke moved by
+// a pixel), 2 two pixels off, 3 farther (a stroke added or left out). Never less than the
+// differing pixels, so every glyph as near as d by it lies within d differing pixels.
+int reading_distance(const Glyph16& a, const Glyph16& b);
+
 // Every syllable the source has is measured, and every one is a candidate for what a drawing
 // might read as.
-Legibility measure_legibility(const std::vector<Glyph16>& drawn, const KoreanSource& source);
+// with_reading also counts the misread by the reading distance (slower: for the figures
+// printed, not inside the search).
+Legibility measure_legibility(const std::vector<Glyph16>& drawn, const KoreanSource& source, bool with_reading = false);
 
 // Legibility first, then fewest wrong pixels: true when a is the better of the two.
 bool more_legible(const Legibility& a, const Legibility& b);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "glyph_index.h"
+#include "legibility.h"
 
 namespace {
 
@@ -57,11 +58,15 @@ struct Effect {
 class Descent {
 public:
     Descent(std::vector<Glyph16> pieces, const std::vector<PieceUse>& uses, const KoreanSource& source, long broken_cost,
-            int breakable_from)
-        : broken_cost_(broken_cost), breakable_from_(breakable_from), pieces_(std::move(pieces)), uses_(uses), source_(source), uses_of_(pieces_.size()), state_(uses.size()),
+            int breakable_from, long stray_cost, bool keep_strokes)
+        : broken_cost_(broken_cost), breakable_from_(breakable_from), stray_cost_(stray_cost), keep_strokes_(keep_strokes), pieces_(std::move(pieces)), uses_(uses), source_(source), uses_of_(pieces_.size()), state_(uses.size()),
           mark_(uses.size(), 0) {
         for (int n = 0; n < SYLLABLES; ++n)
             if (source.present[size_t(n)]) index_.add(n, source.syllable[size_t(n)]);
+        if (stray_cost_) {
+            far_.resize(uses_.size());
+            for (size_t u = 0; u < uses_.size(); ++u) far_[u] = far_from(*uses_[u].target);
+        }
         for (size_t u = 0; u < uses_.size(); ++u) {
             for (int p : uses_[u].piece)
                 if (p >= 0) uses_of_[size_t(p)].push_back(u);
@@ -108,7 +113,7 @@ public:
                 continue;
             }
             double price = double(e.cost(broken_cost_)) / double(e.gain());
-            if (price > max_price) {
+            if (price > max_price || (keep_strokes_ && changes_strokes(top.move))) {
                 waiting.erase(key(top.move));
                 continue;
             }
@@ -146,10 +151,12 @@ public:
                     uint8_t free = uint8_t(~others[k]);
                     if (!free) continue;
                     uint8_t right = uint8_t(~(s.drawn[k] ^ t[k]));
+                    uint8_t far = stray_cost_ ? far_[u][k] : 0;
                     for (int b = 0; b < 8; ++b) {
                         if (!((free >> b) & 1)) continue;
                         bool was_right = (right >> b) & 1;
                         long c = was_right ? 1 : -1;
+                        if ((far >> b) & 1) c += was_right ? stray_cost_ : -stray_cost_;
                         if (s.own == 0) c += broken_cost_;
                         else if (s.own == 1 && !was_right) c -= broken_cost_;
                         cost[k * 8 + size_t(b)] += c;
@@ -162,7 +169,8 @@ public:
                     Move m;
                     m.piece[0] = int(p), m.k = k, m.bit = uint8_t(1 << b);
                     Effect e = evaluate(m);
-                    if (e.badness <= 0 && e.better_than_nothing(broken_cost_)) apply(m), changed = true;
+                    if (e.badness <= 0 && e.better_than_nothing(broken_cost_) && !(keep_strokes_ && changes_strokes(m)))
+                        apply(m), changed = true;
                 }
         }
         return changed;
@@ -183,6 +191,21 @@ private:
         for (int p : m.piece)
             if (p >= 0 && p < breakable_from_) return false;
         return true;
+    }
+
+    // Whether the move adds a stroke to a syllable it changes, or takes one away.
+    bool changes_strokes(const Move& m) {
+        bool changes = false;
+        for_each_touched(m, [&](size_t u) {
+            if (changes) return;
+            const Glyph16& before = state_[u].drawn;
+            if (lit_after(m, u) == bool(before[m.k] & m.bit)) return;
+            Glyph16 after = before;
+            after[m.k] = uint8_t(after[m.k] ^ m.bit);
+            const Glyph16& t = *uses_[u].target;
+            changes = stray_strokes(after, t) > stray_strokes(before, t) || stray_strokes(t, after) > stray_strokes(t, before);
+        });
+        return changes;
     }
 
     Glyph16 others_of(size_t u, size_t p) const {
@@ -266,6 +289,7 @@ private:
             bool target_lit = (*uses_[u].target)[m.k] & m.bit;
             int own = s.own + (target_lit == was ? 1 : -1);
             e.pixels += own - s.own;
+            if (stray_cost_ && (far_[u][m.k] & m.bit)) e.pixels += was ? -stray_cost_ : stray_cost_;
             e.broken += (own != 0) - (s.own != 0);
             e.newly_broken += s.own == 0 && own != 0;
             // One pixel moves each distance by one: a drawing three pixels or more nearer its
@@ -309,8 +333,26 @@ private:
         }
     }
 
+    // The pixels with no pixel of the glyph among their eight neighbours, nor under them.
+    static Glyph16 far_from(const Glyph16& g) {
+        uint16_t row[16];
+        for (int y = 0; y < 16; ++y) row[y] = uint16_t(g[size_t(2 * y)] << 8 | g[size_t(2 * y + 1)]);
+        Glyph16 far;
+        for (int y = 0; y < 16; ++y) {
+            uint16_t r = row[y];
+            if (y > 0) r |= row[y - 1];
+            if (y < 15) r |= row[y + 1];
+            r = uint16_t(~(r | r << 1 | r >> 1));
+            far[size_t(2 * y)] = uint8_t(r >> 8), far[size_t(2 * y + 1)] = uint8_t(r);
+        }
+        return far;
+    }
+
     long broken_cost_;
     int breakable_from_;
+    long stray_cost_;
+    bool keep_strokes_;
+    std::vector<Glyph16> far_;  // per use, when stray_cost_
     std::vector<Glyph16> pieces_;
     const std::vector<PieceUse>& uses_;
     const KoreanSource& source_;
@@ -326,8 +368,8 @@ private:
 
 std::vector<Glyph16> legible_descent(std::vector<Glyph16> pieces, const std::vector<PieceUse>& uses,
                                      const KoreanSource& source, double max_price, long broken_cost,
-                                     int breakable_from) {
-    Descent d(std::move(pieces), uses, source, broken_cost, breakable_from);
+                                     int breakable_from, long stray_cost, bool keep_strokes) {
+    Descent d(std::move(pieces), uses, source, broken_cost, breakable_from, stray_cost, keep_strokes);
     for (int pass = 0; pass < 3; ++pass) {
         d.repair(max_price);
         for (int sweep = 0; sweep < 8; ++sweep)

@@ -20,7 +20,11 @@
 // Every use names its syllable; the drawing of a use is the OR of its pieces. No repair
 // costs more than max_price wrong pixels for each pixel of badness it removes. The repairs are
 // greedy, so where they end depends on broken_cost; callers may try a few. Pieces numbered
-// below breakable_from take no repair that makes an identical syllable differ.
+// below breakable_from take no repair that makes an identical syllable differ. A pixel lit
+// where its syllable's source has no pixel next to it (a stray stroke, not a moved one) costs
+// stray_cost wrong pixels more (0: the same as any other). keep_strokes: no change may add a
+// stroke to a syllable or take one away (legibility.h's strokes added and lost), only move
+// strokes by a pixel.
 std::vector<Glyph16> legible_descent(std::vector<Glyph16> pieces, const std::vector<PieceUse>& uses,
                                      const KoreanSource& source, double max_price = 1e18, long broken_cost = 4,
-                                     int breakable_from = 0);
+                                     int breakable_from = 0, long stray_cost = 0, bool keep_strokes = false);

@@ -124,9 +124,9 @@ void make_korean_fonts(const Options& o, const std::vector<KoreanSource>& source
                                 : "";
         std::string from = k.baekmuk ? std::string("Baekmuk ") + k.baekmuk : std::string("Unifont ") + style_name(k.style);
         std::printf("%-12s %5zu bytes  %-19s %5d of %5d syllables identical (%.1f %%), "
-                    "%d of %d without a final; differing pixels: mean %.2f, worst %d; misread %zu%s; strokes added %.2f, lost %.2f a syllable\n",
+                    "%d of %d without a final; differing pixels: mean %.2f, worst %d; misread %zu%s, by the reading distance %d; strokes added %.2f, lost %.2f a syllable\n",
                     k.name, bytes.size(), from.c_str(), f.identical, f.measured, 100.0 * f.identical / f.measured,
-                    f.identical_without_final, f.without_final, f.mean(), f.worst, f.misread.size(), alike.c_str(), f.per_syllable(f.stray_strokes), f.per_syllable(f.lost_strokes));
+                    f.identical_without_final, f.without_final, f.mean(), f.worst, f.misread.size(), alike.c_str(), f.misread_by_reading, f.per_syllable(f.stray_strokes), f.per_syllable(f.lost_strokes));
         if (!f.misread.empty()) std::printf("%-12s misread: %s\n", k.name, misreadings_text(f.misread).c_str());
     }
     std::printf("Korean fonts made and measured in %.1f s\n",

@@ -1,5 +1,6 @@
 #include "pieces.h"
 
+#include <array>
 #include <cstring>
 
 int differing_pixels(const Glyph16& a, const Glyph16& b) {
@@ -67,3 +68,61 @@ std::vector<Glyph16> solve_pieces(int piece_count, const std::vector<PieceUse>& 
     return pieces;
 }
 
+
+Glyph16 grown_by_one(const Glyph16& g) {
+    uint16_t row[16];
+    for (int y = 0; y < 16; ++y) row[y] = uint16_t(g[size_t(2 * y)] << 8 | g[size_t(2 * y + 1)]);
+    Glyph16 out;
+    for (int y = 0; y < 16; ++y) {
+        uint16_t r = row[y];
+        if (y > 0) r |= row[y - 1];
+        if (y < 15) r |= row[y + 1];
+        r = uint16_t(r | r << 1 | r >> 1);
+        out[size_t(2 * y)] = uint8_t(r >> 8), out[size_t(2 * y + 1)] = uint8_t(r);
+    }
+    return out;
+}
+
+std::vector<Glyph16> solve_pieces_for_reading(int piece_count, const std::vector<PieceUse>& uses,
+                                              std::vector<Glyph16> pieces, int max_rounds, int keep_below) {
+    std::vector<std::vector<size_t>> uses_of(static_cast<size_t>(piece_count));
+    for (size_t u = 0; u < uses.size(); ++u)
+        for (int p : uses[u].piece)
+            if (p >= 0) uses_of[size_t(p)].push_back(u);
+    // Per target, the pixels within one and within two pixels of its ink.
+    std::vector<std::array<Glyph16, 2>> near(uses.size());
+    for (size_t u = 0; u < uses.size(); ++u) {
+        near[u][0] = grown_by_one(*uses[u].target);
+        near[u][1] = grown_by_one(near[u][0]);
+    }
+    auto bit = [](const Glyph16& g, size_t k, int b) { return (g[k] >> b) & 1; };
+    for (int round = 0; round < max_rounds; ++round) {
+        bool changed = false;
+        for (size_t p = size_t(keep_below); p < pieces.size(); ++p) {
+            if (uses_of[p].empty()) continue;
+            int on_wrong[256] = {}, off_wrong[256] = {};
+            for (size_t u : uses_of[p]) {
+                Glyph16 others{};
+                for (int q : uses[u].piece)
+                    if (q >= 0 && size_t(q) != p)
+                        for (size_t k = 0; k < 32; ++k) others[k] |= pieces[size_t(q)][k];
+                const Glyph16& t = *uses[u].target;
+                for (size_t k = 0; k < 32; ++k) {
+                    uint8_t uncovered = uint8_t(t[k] & ~others[k]), off = uint8_t(~t[k] & ~others[k]);
+                    if (!(uncovered | off)) continue;
+                    for (int b = 0; b < 8; ++b) {
+                        if ((off >> b) & 1) on_wrong[k * 8 + size_t(b)] += 3 - bit(near[u][0], k, b) - bit(near[u][1], k, b);
+                        if ((uncovered >> b) & 1) off_wrong[k * 8 + size_t(b)] += 1;
+                    }
+                }
+            }
+            Glyph16 best{};
+            for (size_t k = 0; k < 32; ++k)
+                for (int b = 0; b < 8; ++b)
+                    if (on_wrong[k * 8 + size_t(b)] < off_wrong[k * 8 + size_t(b)]) best[k] |= uint8_t(1 << b);
+            if (best != pieces[p]) pieces[p] = best, changed = true;
+        }
+        if (!changed) break;
+    }
+    return pieces;
+}

@@ -21,6 +21,16 @@ struct PieceUse {
 std::vector<Glyph16> solve_pieces(int piece_count, const std::vector<PieceUse>& uses,
                                   std::vector<Glyph16> start = {}, int max_rounds = 30, int keep_below = 0);
 
+// The same descent by a reader's measure of wrong pixels: a pixel lit where its target has no
+// ink counts 1 next to the target's ink (a stroke moved), 2 two pixels off and 3 farther (a
+// stray stroke); a pixel of the target left out counts 1. (Weighing a left-out pixel by its
+// distance from the drawing as well grew every piece into clumps.)
+std::vector<Glyph16> solve_pieces_for_reading(int piece_count, const std::vector<PieceUse>& uses,
+                                              std::vector<Glyph16> start, int max_rounds = 30, int keep_below = 0);
+
+// The pixels within one pixel (the eight neighbours) of a lit one, the lit ones included.
+Glyph16 grown_by_one(const Glyph16& g);
+
 // Bits set in a 64-bit word, without relying on a population-count instruction (the build
 // targets plain x86-64, where std::popcount becomes a library call).
 inline int count_bits(uint64_t x) {

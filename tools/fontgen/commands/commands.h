@@ -1,7 +1,7 @@
 // fontgen's commands for the user's own fonts:
 //   fontgen import SOURCE -o FILE.KOR|.ENG|.LIN|.GRF [--form F] [reading options] [--replace]
 //   fontgen export FONT -o FILE.bdf|.hex|.psf [--no-pieces] [--replace]
-//   fontgen sheet FONT -o FILE.png [--ks | --text TEXT | --page N] [--zoom N]
+//   fontgen sheet FONT -o FILE.png [--ks | --text TEXT [--plain [--per-line N] [--unscaled]] | --page N] [--zoom N]
 //   fontgen compare A B -o FILE.png [--ks | --text TEXT | --page N] [--differences] [--zoom N]
 //   fontgen library VEKFONT.LIB -o FILE.png [--zoom N]
 // Each takes argv from its own name on and returns the exit status: 0 done, 1 a fault of a

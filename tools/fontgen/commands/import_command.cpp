@@ -35,7 +35,8 @@ void print_legibility(const Legibility& l) {
                 with_commas(l.identical).c_str(), with_commas(l.measured).c_str(), 100.0 * l.identical / l.measured,
                 l.identical_without_final, l.without_final, l.mean(), l.worst, l.misread.size());
     if (l.drawn_alike_in_source) std::printf(" (%d drawn alike in the source)", l.drawn_alike_in_source);
-    std::printf("\n");
+    std::printf(", by the reading distance %d; strokes added %.2f, lost %.2f a syllable\n", l.misread_by_reading,
+                l.per_syllable(l.stray_strokes), l.per_syllable(l.lost_strokes));
     if (!l.misread.empty()) std::printf("  misread: %s\n", misreadings_text(l.misread).c_str());
 }
 

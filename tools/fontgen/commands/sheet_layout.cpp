@@ -209,6 +209,42 @@ void write_sheet(const ViewFont& font, const std::vector<SheetPart>& parts, int 
     pic.write_png(path, replace);
 }
 
+void write_plain_text(const ViewFont& font, const std::string& text, int per_line, int scale, const std::string& path,
+                      bool replace) {
+    constexpr int LINE_GAP = 8, PLAIN_MARGIN = 16;
+    std::vector<std::vector<uint32_t>> lines(1);
+    for (uint32_t c : code_points(text)) {
+        if (c == '\n') {
+            lines.emplace_back();
+            continue;
+        }
+        if (int(lines.back().size()) == per_line) lines.emplace_back();
+        lines.back().push_back(c);
+    }
+    auto advance = [&](uint32_t c) {
+        auto it = font.glyphs.find(c);
+        return it != font.glyphs.end() && it->second.wide ? CELL : CELL / 2;
+    };
+    int widest = 0;
+    for (const auto& l : lines) {
+        int w = 0;
+        for (uint32_t c : l) w += advance(c);
+        widest = std::max(widest, w);
+    }
+    Picture pic(2 * PLAIN_MARGIN + widest, 2 * PLAIN_MARGIN + int(lines.size()) * (CELL + LINE_GAP) - LINE_GAP, scale);
+    int y = PLAIN_MARGIN;
+    for (const auto& l : lines) {
+        int x = PLAIN_MARGIN;
+        for (uint32_t c : l) {
+            auto it = font.glyphs.find(c);
+            if (it != font.glyphs.end() && c != ' ') pic.glyph(x, y, it->second.bits, it->second.wide, Colour::ink);
+            x += advance(c);
+        }
+        y += CELL + LINE_GAP;
+    }
+    pic.write_png(path, replace);
+}
+
 CompareFigures write_comparison(const ViewFont& first, const ViewFont& second, std::vector<SheetPart> parts,
                                 bool differences_only, int scale, const std::string& path, bool replace) {
     CompareFigures f;

@@ -42,6 +42,13 @@ struct CompareFigures {
 void write_sheet(const ViewFont& font, const std::vector<SheetPart>& parts, int scale, const std::string& path,
                  bool replace);
 
+// A text as a page of plain lines, no labels or titles, for a reader (a person or an OCR
+// program): characters side by side as the DOS screen sets them (a syllable 16 pixels wide, a
+// space or a narrow character 8), at most per_line characters a line (and a new line at each
+// line break of the text), lines 8 pixels apart; a character the font lacks is left blank.
+void write_plain_text(const ViewFont& font, const std::string& text, int per_line, int scale, const std::string& path,
+                      bool replace);
+
 // Two fonts side by side, the first font's glyph on the left, the second's on the right;
 // behind a pair that differs the ground is marked, and in the second font's glyph the pixels
 // only it has and those only the first has are drawn in their own colours. differences_only

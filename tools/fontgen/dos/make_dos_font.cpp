@@ -127,7 +127,7 @@ void count_missing(const DosForm& form, const std::vector<uint8_t>& file, const 
 Legibility measure(const std::vector<uint8_t>& file, const KoreanSource& src) {
     std::vector<uint8_t> table(HANGUL_TABLE_BYTES);
     hangul_table_of_font_file(file.data(), file.size(), table.data());
-    return measure_legibility(drawn_syllables(table.data()), src);
+    return measure_legibility(drawn_syllables(table.data()), src, true);
 }
 
 }  // namespace

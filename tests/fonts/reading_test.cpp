@@ -1,0 +1,121 @@
+// The Korean fonts read by a reader we did not write: Tesseract OCR reads our prose text
+// (tests/fonts/data/reading-prose.txt) drawn in each shipped Baekmuk font and in a font
+// imported from Nanum Gothic, and in their sources, through scripts/reading-bench.py (the
+// text drawn by fontgen sheet --plain, enlarged smoothly, read with -l kor --psm 6 on one
+// thread, syllables aligned by edit distance), in lines of 30 characters (the benchmark also
+// reads two other layouts).
+//
+// Each font must read nearly as well as its source: the composed-glyph form shares one
+// initial-plus-vowel part among all finals and one final among the vowels of a set, where
+// Baekmuk and an outline font draw every syllable in its own proportions, so some loss is the
+// form's. Measured (prose, lines of 30, share of syllables read right, source / font):
+// Batang 94.5 / 91.9, Gulim 95.4 / 90.7, Dotum 97.9 / 91.3, Headline 92.3 / 87.1, Nanum
+// Gothic 98.5 / 96.9. The margins, 8 points for Baekmuk and 3 for Nanum Gothic, are the
+// largest loss measured (6.6, 1.6) and 1.5 points more: a font's reading moves by up to 1.4
+// points between layouts of the same text, so a change of a few pixels may move it as much.
+// And each must read at least as well as the same font made with the repairs judged by
+// differing pixels alone (VEK_FONTGEN_LOOSE=hamming, what fontgen made before: 87.1, 87.6,
+// 88.1, 84.8, 70.0): those repairs draw strokes a second time and clumps.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/machine.h"
+#include "support/run_program.h"
+
+namespace {
+
+bool have_tesseract() {
+    return std::system("command -v tesseract >/dev/null 2>&1 && tesseract --list-langs 2>/dev/null | grep -qx kor && "
+                       "command -v convert >/dev/null 2>&1 && command -v python3 >/dev/null 2>&1") == 0;
+}
+
+const std::string PROSE = std::string(VEK_SOURCE_DIR) + "/tests/fonts/data/reading-prose.txt";
+
+struct Reading {
+    double share = -1;  // percent of the prose's syllables read right
+    int total = 0;      // the prose's syllables
+    std::string failure;
+};
+
+// How well Tesseract reads the prose drawn in font; run from directory (the script works in
+// a temporary directory of its own).
+Reading read_prose(const std::string& font, const std::string& directory, const std::vector<std::string>& options = {}) {
+    std::vector<std::string> args = {std::string(VEK_SOURCE_DIR) + "/scripts/reading-bench.py", "read", font, PROSE};
+    args.insert(args.end(), options.begin(), options.end());
+    RunOptions o;
+    o.executable = "/usr/bin/python3";
+    o.timeout_seconds = 280;
+    ProgramResult r = run_program("python3", args, directory, {std::string("VEK_BUILD=") + VEK_BUILD_DIR, "READING_PER_LINE=30"}, o);
+    Reading reading;
+    if (r.status != 0) {
+        reading.failure = "status " + std::to_string(r.status) + ": " + r.err;
+        return reading;
+    }
+    double right = 0;
+    std::istringstream in(r.out);
+    in >> right >> reading.total >> reading.share;
+    return reading;
+}
+
+struct ReadCase {
+    std::string name;     // the font as fontgen makes it now
+    std::string old_way;  // the same font made with the repairs by differing pixels
+    std::string source;
+    std::vector<std::string> source_options;
+    double margin;
+};
+
+TEST(Reading, FontsReadNearlyAsWellAsTheirSourcesAndBetterThanBefore) {
+    if (!have_tesseract())
+        GTEST_SKIP() << "tesseract with its Korean data (tesseract-ocr, tesseract-ocr-kor), ImageMagick's convert or "
+                        "python3 is missing: scripts/install-deps.sh test installs them";
+    TempDir dir;
+    RunOptions o;
+    o.timeout_seconds = 280;
+    ProgramResult old_fonts = run_program("fontgen", {"--out", dir.file("old")}, dir.path(), {"VEK_FONTGEN_LOOSE=hamming"}, o);
+    ASSERT_EQ(old_fonts.status, 0) << old_fonts.err;
+    const std::string nanum = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
+    ProgramResult now = run_program("fontgen", {"import", nanum, "-o", dir.file("NANUM.KOR"), "--form", "composed"},
+                                    dir.path(), {}, o);
+    ASSERT_EQ(now.status, 0) << now.err;
+    ProgramResult old = run_program("fontgen", {"import", nanum, "-o", dir.file("old/NANUM.KOR"), "--form", "composed"},
+                                    dir.path(), {"VEK_FONTGEN_LOOSE=hamming"}, o);
+    ASSERT_EQ(old.status, 0) << old.err;
+
+    const std::string home = VEK_HOME_DIR, baekmuk = "/usr/share/fonts/X11/75dpi/";
+    std::vector<ReadCase> cases;
+    for (const auto& [name, pcf] : std::vector<std::pair<std::string, std::string>>{
+             {"BATANG.KOR", "batang16"}, {"GULIM.KOR", "gulim16"}, {"DOTUM.KOR", "dotum16"}, {"HEADLINE.KOR", "hline16"}})
+        cases.push_back({home + "/" + name, dir.file("old/" + name), baekmuk + pcf + ".pcf.gz", {"--unscaled"}, 8.0});
+    cases.push_back({dir.file("NANUM.KOR"), dir.file("old/NANUM.KOR"), nanum, {}, 3.0});
+
+    // Every reading at once: each is one process on one thread.
+    struct Readings {
+        std::future<Reading> font, old_way, source;
+    };
+    std::vector<Readings> readings;
+    const std::string work = dir.path();
+    for (const ReadCase& c : cases)
+        readings.push_back({std::async(std::launch::async, [&c, work] { return read_prose(c.name, work); }),
+                            std::async(std::launch::async, [&c, work] { return read_prose(c.old_way, work); }),
+                            std::async(std::launch::async,
+                                       [&c, work] { return read_prose(c.source, work, c.source_options); })});
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Reading f = readings[k].font.get(), o_w = readings[k].old_way.get(), s = readings[k].source.get();
+        for (const Reading* r : {&f, &o_w, &s}) {
+            EXPECT_EQ(r->failure, "") << cases[k].name;
+            EXPECT_GT(r->total, 1000) << cases[k].name;
+        }
+        const double font = f.share, old_way = o_w.share, source = s.share;
+        std::printf("%s: source %.1f %%, font %.1f %%, before %.1f %%\n", cases[k].name.c_str(), source, font, old_way);
+        EXPECT_GT(source, 90.0) << cases[k].source << ": the reader should read the source itself well";
+        EXPECT_GE(font, source - cases[k].margin) << cases[k].name;
+        EXPECT_GE(font, old_way) << cases[k].name;
+    }
+}
+
+}  // namespace
