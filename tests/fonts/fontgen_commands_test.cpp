@@ -3,6 +3,7 @@
 // ships and tools we did not write (pcf2bdf, bdf2psf).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -268,6 +269,30 @@ TEST(FontgenImport, PlainPixelCountingMakesTheSameFont) {
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(bytes_of(dir.file("FAST.KOR")), bytes_of(dir.file("FAST2.KOR")));
     EXPECT_EQ(without_time(fast.out), std::regex_replace(without_time(plain.out), std::regex("FAST2"), "FAST"));
+}
+
+// Without --form an outline font goes into the composed-glyph form, the one it reads best in;
+// the terminal shows the first misread syllables and --all-misread every one of them.
+TEST(FontgenImport, AnOutlineFontTakesTheComposedFormAndItsMisreadListIsShortUnlessAsked) {
+    TempDir dir;
+    ProgramResult chosen = fontgen({"import", UNDOTUM, "-o", dir.file("CHOSEN.KOR")}, dir);
+    ProgramResult asked = fontgen({"import", UNDOTUM, "-o", dir.file("ASKED.KOR"), "--form", "composed", "--all-misread"}, dir);
+    ASSERT_EQ(chosen.status, 0) << chosen.err;
+    ASSERT_EQ(asked.status, 0) << asked.err;
+    EXPECT_EQ(bytes_of(dir.file("CHOSEN.KOR")), bytes_of(dir.file("ASKED.KOR")));
+    EXPECT_NE(chosen.out.find("the form an outline font reads best in"), std::string::npos) << chosen.out;
+    std::smatch figure;
+    ASSERT_TRUE(std::regex_search(asked.out, figure, std::regex("misread ([0-9,]+)"))) << asked.out;
+    const int misread = std::stoi(std::regex_replace(figure[1].str(), std::regex(","), ""));
+    ASSERT_GT(misread, 40);
+    auto listed = [](const std::string& out) {
+        size_t at = out.find("  misread: ");
+        std::string list = at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
+        return std::count(list.begin(), list.end(), '>');
+    };
+    EXPECT_EQ(listed(asked.out), misread);
+    EXPECT_EQ(listed(chosen.out), 40);
+    EXPECT_NE(chosen.out.find(" more (--all-misread lists them all)"), std::string::npos) << chosen.out;
 }
 
 TEST(FontgenImport, OutlineFontOptionsForEnglishAndSymbols) {

@@ -10,6 +10,7 @@
 #include "fontformat/hangul_table.h"
 #include "legibility.h"
 #include "legible_descent.h"
+#include "platform/settings.h"
 #include "pieces.h"
 
 namespace {
@@ -43,15 +44,15 @@ constexpr double LOOSE_FIT_MEAN = 5.0;
 enum class LooseWay { plain, hamming, stray_weighted, representative, reading_fit, stroke_keeping };
 
 LooseWay loose_way(LooseWay best) {
-    const char* e = std::getenv("VEK_FONTGEN_LOOSE");
-    std::string w = e ? e : "";
-    if (w == "plain") return LooseWay::plain;
-    if (w == "hamming") return LooseWay::hamming;
-    if (w == "weighted") return LooseWay::stray_weighted;
-    if (w == "representative") return LooseWay::representative;
-    if (w == "reading") return LooseWay::reading_fit;
-    if (w == "keeping") return LooseWay::stroke_keeping;
-    return best;
+    static const int way = setting_choice("fontgen", "VEK_FONTGEN_LOOSE",
+                                          {{"plain", int(LooseWay::plain)},
+                                           {"hamming", int(LooseWay::hamming)},
+                                           {"weighted", int(LooseWay::stray_weighted)},
+                                           {"representative", int(LooseWay::representative)},
+                                           {"reading", int(LooseWay::reading_fit)},
+                                           {"keeping", int(LooseWay::stroke_keeping)}},
+                                          -1, "each form takes loose sources apart its own best way");
+    return way < 0 ? best : LooseWay(way);
 }
 
 // What a stray pixel costs beyond a wrong one in the stray-weighted repairs.

@@ -31,7 +31,7 @@ int run_fontgen_command(int argc, char** argv) {
 
 const char* fontgen_commands_usage() {
     return "       fontgen import SOURCE -o NAME.KOR|NAME.ENG|VEK.LIN|VEK.GRF [--form FORM] [--size PX] [--baseline ROW]\n"
-           "                      [--threshold 1-255|mono] [--scale] [--encoding CHARSET] [--face N] [--replace]\n"
+           "                      [--threshold 1-255|mono] [--scale] [--encoding CHARSET] [--face N] [--all-misread] [--replace]\n"
            "       fontgen export FONT -o NAME.bdf|NAME.hex|NAME.psf [--no-pieces] [--replace]\n"
            "       fontgen sheet FONT -o FILE.png [--ks | --text TEXT [--plain [--per-line N] [--unscaled]] | --page N] [--zoom N] [--replace]\n"
            "       fontgen compare A B -o FILE.png [--ks | --text TEXT | --page N] [--differences] [--zoom N] [--replace]\n"

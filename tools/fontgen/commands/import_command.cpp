@@ -29,15 +29,27 @@ const DosForm* form_of_pieces(DosKind kind, const CellFont& cells) {
     return best;
 }
 
-void print_legibility(const Legibility& l) {
+// A loose source can have thousands of syllables misread by differing pixels; the terminal shows
+// the first of them, --all-misread every one.
+constexpr size_t MISREAD_SHOWN = 40;
+
+void print_legibility(const Legibility& l, bool all_misread) {
     std::printf("  %s of %s syllables redrawn identical (%.1f %%), %d of %d without a final; differing pixels: "
-                "mean %.2f, worst %d; misread %zu",
+                "mean %.2f, worst %d; misread %s",
                 with_commas(l.identical).c_str(), with_commas(l.measured).c_str(), 100.0 * l.identical / l.measured,
-                l.identical_without_final, l.without_final, l.mean(), l.worst, l.misread.size());
+                l.identical_without_final, l.without_final, l.mean(), l.worst, with_commas(int(l.misread.size())).c_str());
     if (l.drawn_alike_in_source) std::printf(" (%d drawn alike in the source)", l.drawn_alike_in_source);
-    std::printf(", by the reading distance %d; strokes added %.2f, lost %.2f a syllable\n", l.misread_by_reading,
+    std::printf(", by the reading distance %s; strokes added %.2f, lost %.2f a syllable\n",
+                with_commas(l.misread_by_reading).c_str(),
                 l.per_syllable(l.stray_strokes), l.per_syllable(l.lost_strokes));
-    if (!l.misread.empty()) std::printf("  misread: %s\n", misreadings_text(l.misread).c_str());
+    if (l.misread.empty()) return;
+    if (all_misread || l.misread.size() <= MISREAD_SHOWN) {
+        std::printf("  misread: %s\n", misreadings_text(l.misread).c_str());
+        return;
+    }
+    std::vector<Misreading> first(l.misread.begin(), l.misread.begin() + MISREAD_SHOWN);
+    std::printf("  misread: %s ... and %s more (--all-misread lists them all)\n", misreadings_text(first).c_str(),
+                with_commas(int(l.misread.size() - MISREAD_SHOWN)).c_str());
 }
 
 int run(const CommandLine& line) {
@@ -78,6 +90,10 @@ int run(const CommandLine& line) {
         throw FontError(source + ": --size is for outline fonts; a " + font.format +
                         " font has the size it was drawn at (--scale scales it to 16 pixels)");
     if (!form) form = form_of_pieces(kind, cells);
+    // An outline font draws every syllable in its own proportions; the composed-glyph form keeps
+    // the most of it (its syllables without a final exactly), so that is its form unless asked.
+    const bool form_chosen_for_outline = !form && outline && kind == DosKind::korean;
+    if (form_chosen_for_outline) form = dos_form_named(kind, "composed");
     if (!form) form = &default_dos_form(kind);
 
     DosFontReport report;
@@ -111,7 +127,9 @@ int run(const CommandLine& line) {
             for (const std::string& j : report.absent_jamo) std::printf(" %s,", j.c_str());
             std::printf(" so their pieces stay blank\n");
         }
-        if (report.legibility) print_legibility(*report.legibility);
+        if (form_chosen_for_outline)
+            std::printf("  composed glyphs, the form an outline font reads best in (--form 10set|8set chooses another)\n");
+        if (report.legibility) print_legibility(*report.legibility, line.flags.count("--all-misread") > 0);
     } else {
         std::printf("  the source has %s%s of the form's characters", report.missing ? "all but " : "all",
                     report.missing ? with_commas(report.missing).c_str() : "");
@@ -139,6 +157,6 @@ int run(const CommandLine& line) {
 int import_command(int argc, char** argv) {
     std::set<std::string> values = READ_VALUE_OPTIONS, flags = READ_FLAG_OPTIONS;
     values.insert({"-o", "--form"});
-    flags.insert("--replace");
+    flags.insert({"--replace", "--all-misread"});
     return run(CommandLine(argc, argv, values, flags));
 }
