@@ -753,7 +753,8 @@
       state.waiting = true;
       state.wakeups++;
       return new Promise((resolve) => {
-        const timer = setTimeout(done, ms);
+        // Below 0: no timer, only an event (the program wants no tick).
+        const timer = ms >= 0 ? setTimeout(done, ms) : null;
         function done() {
           clearTimeout(timer);
           wake = null;
