@@ -3,8 +3,14 @@
 // the equipment word.
 //
 // Key words reach the buffer from a back end (a window, a key script, a terminal) through an
-// input source. A look at an empty buffer lets the source wait for its next event or the next
-// timer tick, so that a program polling for a key never burns a core.
+// input source. A look at an empty buffer lets the source wait for its next event or for the
+// tick the program wants, so that a program polling for a key never burns a core.
+//
+// The program's only clock is the tick count. A program that has neither read the tick count
+// nor taken a key since its last wait does at the next look what it did at this one, so
+// nothing but a key can change what it does: the source may sleep until an event
+// (bios_wanted_tick). A program that read the tick count wants the next tick, unless it then
+// named a later one (bios_next_tick_wanted), as a blinking cursor does for its next phase.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +32,7 @@ class BiosInputSource {
 public:
     virtual ~BiosInputSource() = default;
     // Deliver pending events into the buffer; when there are none, wait until one arrives or
-    // until the next timer tick, whichever is first.
+    // until the tick the program wants (bios_wanted_tick), whichever is first.
     virtual void wait_for_input() = 0;
 };
 
@@ -52,6 +58,20 @@ void bios_wait_next_tick();
 // Milliseconds (rounded up) until the tick count next advances, for sources that sleep in an
 // event wait of their own; 0 under a test's tick override.
 uint32_t bios_ms_until_next_tick();
+
+// The program: nothing it does depends on the tick count before `tick` unless a key comes
+// (until it next reads the tick count). The next wait may sleep until then.
+void bios_next_tick_wanted(uint32_t tick);
+// For a source inside its wait: whether the program wants a tick before a key, and which one
+// (*tick, when it does). False: the program does nothing until a key comes. Ticks the source
+// reads itself during its wait do not count as the program's.
+bool bios_wanted_tick(uint32_t* tick);
+// Milliseconds (rounded up) until the tick count reaches the wanted tick, 0 when it has;
+// BIOS_NO_TICK_WANTED when no tick is wanted; 0 under a test's tick override (its ticks do
+// not come by waiting).
+constexpr uint32_t BIOS_NO_TICK_WANTED = UINT32_MAX;
+uint32_t bios_ms_until_wanted_tick();
+
 // For tests: a tick count of their own (nullptr returns to the clock).
 void bios_set_tick_override(uint32_t (*ticks)());
 

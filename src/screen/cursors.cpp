@@ -9,8 +9,9 @@ namespace {
 using FlipCell = void (*)(uint16_t col, uint16_t row);
 
 // Shows the cursor for three ticks and hides it for three until a key waits. key_available
-// lets the back end sleep until its next event or timer tick, so the loop does not spin, and
-// the driver is called only when the phase changes.
+// lets the back end sleep until its next event or the tick at which the phase next changes
+// (named to the BIOS), so the loop does not spin and wakes only to blink, and the driver is
+// called only when the phase changes.
 void blink_until_key(FlipCell flip_cell, uint16_t col, uint16_t row, bool wide) {
     auto flip = [&] {
         flip_cell(col, row);
@@ -22,7 +23,8 @@ void blink_until_key(FlipCell flip_cell, uint16_t col, uint16_t row, bool wide) 
             if (shown) flip();
             return;
         }
-        uint32_t phase = bios_ticks() % 6u;
+        uint32_t now = bios_ticks();
+        uint32_t phase = now % 6u;
         if (phase < 3 && !shown) {
             flip();
             shown = true;
@@ -30,6 +32,7 @@ void blink_until_key(FlipCell flip_cell, uint16_t col, uint16_t row, bool wide) 
             flip();
             shown = false;
         }
+        bios_next_tick_wanted(now + (3u - now % 3u));
     }
 }
 

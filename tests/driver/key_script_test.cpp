@@ -49,6 +49,17 @@ TEST(KeyScript, QuotedTextSnapsAndComments) {
     EXPECT_EQ(steps[6].word, 0x1C0D);
 }
 
+TEST(KeyScript, IdleStepsTakeWholeSeconds) {
+    std::vector<ScriptStep> steps;
+    std::string error;
+    ASSERT_TRUE(parse_key_script("Ins idle:10 Esc idle:3600", &steps, &error)) << error;
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(steps[1].kind, ScriptStep::Kind::idle);
+    EXPECT_EQ(steps[1].idle_ms, 10000u);
+    EXPECT_EQ(steps[2].word, 0x011B);
+    EXPECT_EQ(steps[3].idle_ms, 3600000u);
+}
+
 // A DOS path typed in a quoted text keeps its backslashes: only \" and \\ are escapes.
 TEST(KeyScript, QuotedTextKeepsBackslashesThatEscapeNothing) {
     const struct {
@@ -80,6 +91,11 @@ TEST(KeyScript, BadScriptsNameTheTokenAndLine) {
         {"\"open", "unterminated quoted text"},
         {"snap:", "snap: needs a file name"},
         {"Enterr", "unknown key 'Enterr'"},
+        {"idle:0", "idle: takes whole seconds from 1 to 3600: 'idle:0'"},
+        {"idle:3601", "idle: takes whole seconds"},
+        {"idle:1.5", "idle: takes whole seconds"},
+        {"idle:", "idle: takes whole seconds"},
+        {"idle:99999999999", "idle: takes whole seconds"},
     };
     for (const Case& c : cases) {
         std::vector<ScriptStep> steps;

@@ -505,6 +505,47 @@ test('keys the browser would act on stay with the page', async () => {
   }
 });
 
+test('a dialog without a blinking cursor sleeps until a key; a blinking cursor wakes the program only to blink', async () => {
+  const p = await ManagerPage.open();
+  const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+  const counts = async () => ({ wakeups: await p.evaluate('vekfont.wakeups'), frames: await p.evaluate('vekfont.frames') });
+  // After the tick that follows its last key, the program waits for a key alone: nothing wakes
+  // it, nothing is drawn.
+  const asleep = async (what) => {
+    await p.idle();
+    await p.page.until('vekfont.waiting && vekfont.waitingForEventOnly', { what: what + ': a wait for a key alone' });
+    const before = await counts();
+    await pause(1000);
+    assert.deepEqual(await counts(), before, what + ': woken or drawn without a key');
+    assert.ok(await p.evaluate('vekfont.waitingForEventOnly'), what + ': still waiting for a key alone');
+  };
+  // A blinking cursor wakes it at each change of its phase (every three ticks), which draws.
+  const blinks = async (what) => {
+    await p.idle();
+    const before = await counts();
+    await pause(1200);
+    const after = await counts();
+    const wakeups = after.wakeups - before.wakeups, frames = after.frames - before.frames;
+    assert.ok(frames >= 2, `${what}: the cursor blinked ${frames} times`);
+    assert.ok(wakeups <= 2 * frames + 2, `${what}: ${wakeups} wake-ups for ${frames} blinks`);
+  };
+  try {
+    await asleep('main screen');
+    await p.type('Shift-Ctrl-A');
+    await asleep('main screen, recording a macro');
+    await p.type('Shift-Ctrl-A Ins');
+    await blinks('file-name editor');
+    await p.type('Enter');
+    await asleep('file selector');
+    await p.type('Esc Alt-X');
+    await asleep('leave question');
+    await p.type('n');
+    await asleep('main screen again');
+  } finally {
+    await p.close();
+  }
+});
+
 test('tones: the program\'s beeps, of the same lengths, as square waves through Web Audio', async () => {
   const headless = new HeadlessHome(BIN, HOME);
   const p = await ManagerPage.open();

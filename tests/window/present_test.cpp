@@ -55,7 +55,7 @@ using Present = WindowTest;
 
 TEST_F(Present, FrameAppearsWhenTheProgramLooksForAKey) {
     draw_pattern(*fb_, 1);
-    bios_key_peek(nullptr);
+    peek_key(nullptr);
     int w = 0, h = 0;
     EXPECT_EQ(settle(window_, *fb_, &w, &h), 0u);
     ASSERT_EQ(w, 640);
@@ -67,7 +67,7 @@ TEST_F(Present, FrameAppearsWhenTheProgramLooksForAKey) {
     draw_pattern(*fb_, 2);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(x_session().capture(window_, &w, &h), before);
-    bios_key_peek(nullptr);
+    peek_key(nullptr);
     EXPECT_EQ(settle(window_, *fb_, &w, &h), 0u);
 }
 
@@ -78,7 +78,7 @@ TEST_F(Present, QueuedKeysAndTheirTonesShowOnlyTheLastFrame) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     draw_pattern(*fb_, 5);
     int w = 0, h = 0;
-    bios_key_peek(nullptr);
+    peek_key(nullptr);
     ASSERT_EQ(settle(window_, *fb_, &w, &h), 0u);
     std::vector<uint64_t> shown;
     window_set_present_hook([&](uint64_t generation) { shown.push_back(generation); });
@@ -93,7 +93,7 @@ TEST_F(Present, QueuedKeysAndTheirTonesShowOnlyTheLastFrame) {
     const auto end = start + std::chrono::seconds(5);
     while (words.size() < size_t(KEYS) && std::chrono::steady_clock::now() < end) {
         uint16_t word = 0;
-        if (!bios_key_peek(&word)) continue;
+        if (!peek_key(&word)) continue;
         words.push_back(bios_key_read());
         draw_pattern(*fb_, unsigned(6 + words.size()));
         speaker_tone(5000, 50);
@@ -102,7 +102,7 @@ TEST_F(Present, QueuedKeysAndTheirTonesShowOnlyTheLastFrame) {
     const size_t during_burst = shown.size();
     EXPECT_LE(during_burst, size_t(burst_ms.count() / 100))
         << "frames shown while keys were waiting, in " << burst_ms.count() << " ms";
-    bios_key_peek(nullptr);  // the program waits: now the frame
+    peek_key(nullptr);  // the program waits: now the frame
     unsetenv("SDL_AUDIODRIVER");
     window_set_present_hook(nullptr);
     ASSERT_EQ(words.size(), size_t(KEYS)) << "keys lost";
@@ -128,12 +128,12 @@ protected:
 
 TEST_F(RendererPresent, ShowsThePictureChangesAndScaling) {
     draw_pattern(*fb_, 11);
-    bios_key_peek(nullptr);
+    peek_key(nullptr);
     int w = 0, h = 0;
     EXPECT_EQ(settle(window_, *fb_, &w, &h), 0u);
     for (int r = 0; r < 16; ++r) fb_->cell_byte(7, 9, r) ^= 0xFF;
     fb_->touch(7, 9, 7, 9);
-    bios_key_peek(nullptr);
+    peek_key(nullptr);
     EXPECT_EQ(settle(window_, *fb_, &w, &h), 0u) << "one changed cell";
     x_session().resize(window_, 640 * 2 + 40, 400 * 2 + 20);
     size_t wrong = 1;
@@ -179,7 +179,7 @@ TEST_F(Present, AltEnterTogglesFullScreenAndBack) {
     for (bool manager : {false, true}) {
         SCOPED_TRACE(manager ? "a window manager that knows full screen" : "no window manager");
         draw_pattern(*fb_, manager ? 4 : 9);
-        bios_key_peek(nullptr);
+        peek_key(nullptr);
         int w = 0, h = 0;
         ASSERT_EQ(settle(window_, *fb_, &w, &h), 0u);
         if (manager) x_session().start_full_screen_service();

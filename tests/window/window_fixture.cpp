@@ -40,7 +40,7 @@ std::vector<ReadKey> WindowTest::read_keys(size_t count, int timeout_ms) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < end) {
         uint16_t w = 0;
-        if (bios_key_peek(&w)) {
+        if (peek_key(&w)) {
             bios_key_read();
             got.push_back({w, bios_shift_flags()});
             if (count && got.size() >= count) break;

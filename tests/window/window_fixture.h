@@ -9,10 +9,19 @@
 
 #include "driver/framebuffer.h"
 #include "driver/wired_backend.h"
+#include "platform/bios.h"
 #include "window/x_session.h"
 
 // One X server for the whole test program.
 XSession& x_session();
+
+// A look at the key buffer by a test that keeps time by the real clock: it reads the tick
+// count first, as a program that waits for a time does, so that the back end wakes it at the
+// next tick instead of sleeping until a key comes.
+inline bool peek_key(uint16_t* word) {
+    bios_ticks();
+    return bios_key_peek(word);
+}
 
 struct ReadKey {
     uint16_t word;

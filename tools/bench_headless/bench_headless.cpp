@@ -4,7 +4,13 @@
 // as the range over --runs runs. With two or more --bin directories the builds run side by side
 // and the screens they end on are compared byte for byte (a faster build must draw the same).
 //
-//   bench_headless [--runs N] [--keys N] [--bin DIR]...
+// Then, in each dialog and also while a macro records and in a message box, the program left
+// waiting for a key for --idle seconds (the key script's idle: step, which sleeps as a back end
+// with a display does, until the tick the program wants): the share of one core and the
+// wake-ups a second (context switches), after those of the same run without the wait, as the
+// range over --idle-runs runs, for the first --bin (a build whose key scripts know idle:).
+//
+//   bench_headless [--runs N] [--keys N] [--idle SECONDS] [--idle-runs N] [--bin DIR]...
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -55,6 +61,7 @@ std::vector<Storm> storms() {
 
 struct Run {
     double cpu_s = 0, wall_s = 0;
+    long switches = 0;  // voluntary and involuntary context switches: the wake-ups
     int status = -1;
 };
 
@@ -78,6 +85,7 @@ Run run(const std::string& bin, const std::string& dir, const std::string& scrip
     Run r;
     r.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     r.cpu_s = double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+    r.switches = use.ru_nvcsw + use.ru_nivcsw;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
@@ -106,7 +114,7 @@ struct Range {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int runs = 5;
+    int runs = 5, idle_seconds = 10, idle_runs = 2;
     size_t keys = 20000;
     std::vector<std::string> bins;
     for (int i = 1; i < argc; ++i) {
@@ -114,8 +122,10 @@ int main(int argc, char** argv) {
         if (a == "--runs" && i + 1 < argc) runs = int(whole_number_argument("bench_headless", a, argv[++i], 1, 1000));
         else if (a == "--keys" && i + 1 < argc) keys = size_t(whole_number_argument("bench_headless", a, argv[++i], 1, 100000000));
         else if (a == "--bin" && i + 1 < argc) bins.push_back(argv[++i]);
+        else if (a == "--idle" && i + 1 < argc) idle_seconds = int(whole_number_argument("bench_headless", a, argv[++i], 0, 3600));
+        else if (a == "--idle-runs" && i + 1 < argc) idle_runs = int(whole_number_argument("bench_headless", a, argv[++i], 1, 1000));
         else {
-            std::fprintf(stderr, "usage: bench_headless [--runs N] [--keys N] [--bin DIR]...\n");
+            std::fprintf(stderr, "usage: bench_headless [--runs N] [--keys N] [--idle SECONDS] [--idle-runs N] [--bin DIR]...\n");
             return 2;
         }
     }
@@ -170,6 +180,31 @@ int main(int argc, char** argv) {
         }
         std::printf("\n");
         std::fflush(stdout);
+    }
+
+    if (idle_seconds > 0) {
+        std::vector<std::pair<std::string, std::vector<std::string>>> waits;
+        for (const Storm& s : storms()) waits.emplace_back(s.name, s.open);
+        waits.emplace_back("recording a macro", std::vector<std::string>{"Shift-Ctrl-A"});
+        waits.emplace_back("message box", std::vector<std::string>{"End", "F10"});  // the free row's file
+        std::printf("\nidle %d s at each, %d runs, %s: %% of one core, wake-ups/s\n", idle_seconds, idle_runs, bins[0].c_str());
+        for (const auto& [name, open] : waits) {
+            std::vector<std::string> idled = open;
+            idled.push_back("idle:" + std::to_string(idle_seconds));
+            write_script(dir + "/start.keys", open);
+            write_script(dir + "/idle.keys", idled);
+            Range share, wakeups;
+            for (int r = 0; r < idle_runs; ++r) {
+                Run base = run(bins[0], dir, dir + "/start.keys", dir + "/start.png");
+                Run idle = run(bins[0], dir, dir + "/idle.keys", dir + "/idle.png");
+                if (base.status != 3 || idle.status != 3) die(name + ": the run did not end at a key wait");
+                share.add((idle.cpu_s - base.cpu_s) / idle_seconds * 100);
+                wakeups.add(double(idle.switches - base.switches) / idle_seconds);
+            }
+            std::printf("%-18s %.2f-%.2f %%   %.1f-%.1f wake-ups/s\n", name.c_str(), std::max(0.0, share.lo),
+                        std::max(0.0, share.hi), wakeups.lo, wakeups.hi);
+            std::fflush(stdout);
+        }
     }
     fs::remove_all(dir);
     return 0;

@@ -2,7 +2,7 @@
 //   - exec to the first whole frame, with a terminal that answers the start-up queries and
 //     with one that never does;
 //   - per dialog (main screen, file selector, file-name editor, Hangul editor, symbol picker,
-//     yes/no question): the CPU share of one core and the wake-ups a second while it waits 10 s
+//     yes/no question, the main screen while a macro records, a message box): the CPU share of one core and the wake-ups a second while it waits 10 s
 //     for a key, the time from a burst of 100 keys typed at once to the final frame (and how
 //     many frames it took), and the peak resident memory; next to a loop that polls without
 //     sleeping for the same 10 s;
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <dirent.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +37,7 @@ using Clock = std::chrono::steady_clock;
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 struct ProcStat {
-    double cpu = 0;       // seconds
+    double cpu = 0;       // seconds, summed over the threads (schedstat: nanoseconds)
     long switches = 0;    // voluntary and involuntary context switches: the wake-ups
     long peak_kb = 0;
 };
@@ -54,6 +55,20 @@ ProcStat proc_stat(pid_t pid) {
             else cur += text[i];
         }
         if (f.size() > 12) s.cpu = (std::atof(f[11].c_str()) + std::atof(f[12].c_str())) / double(sysconf(_SC_CLK_TCK));
+    }
+    // The clock ticks of stat count in hundredths of a second, too coarse for an idle program.
+    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    if (DIR* d = opendir(tasks.c_str())) {
+        double ns_total = 0;
+        bool any = false;
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            std::ifstream sched(tasks + "/" + e->d_name + "/schedstat");
+            double ns = 0;
+            if (sched >> ns) ns_total += ns, any = true;
+        }
+        closedir(d);
+        if (any) s.cpu = ns_total / 1e9;
     }
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -334,6 +349,10 @@ int main(int argc, char** argv) {
         {"file selector (510 files)", {"\x1b[2~", "\r", "\x1b[H"}, "[RETURN]", "\x1b[B", ""},
         {"Hangul editor", {"\x1b[2~", "\r", "v", "\r"}, "\xEC\xA0\x81\xEC\x96\xB4", "r", "k"},
         {"symbol picker", {"\x1b[2~", "\r", "v", "\r", "\x1bOS"}, "\xEA\xB7\xB8\xEB\xA6\xBC", "\x1b[6~", ""},
+        // Shift-Ctrl-A (modifyOtherKeys) starts recording into macro A on the main screen.
+        {"recording a macro", {"\x1b[27;6;65~"}, "", "\x1b[B", ""},
+        // F10 on the free row: the file cannot be found.
+        {"message box", {"\x1b[F", "\x1b[21~"}, "No such file", "\x1b[B", ""},
     };
     std::printf("\nper dialog, text mode (idle over %d s; a burst of 100 keys, 101 where they alternate, typed at once,\n"
                 "to the frame that shows their end, and the frames sent for it):\n", idle_seconds);
@@ -378,6 +397,44 @@ int main(int argc, char** argv) {
         ProcStat end = proc_stat(p.pid());
         std::printf("  %-28s %8.2f %% %12.1f %11.1f ms %8d %7ld KB\n", d.name, 100.0 * (after.cpu - before.cpu) / seconds,
                     double(after.switches - before.switches) / seconds, burst_ms, frames, end.peak_kb);
+    }
+
+    // The idle figures where the screen goes out as a picture.
+    {
+        struct Graphic {
+            const char* what;
+            Answer answer;
+            const char* shown;
+        } graphics[] = {{"sixel (xterm)", Answer::xterm_sixel, "sixel"}, {"kitty graphics", Answer::kitty, "kitty"}};
+        std::printf("\nidle in the picture modes (over %d s): CPU, wake-ups/s\n", idle_seconds);
+        std::printf("  %-16s %-22s %-22s %-22s\n", "", "main screen", "file-name editor", "yes/no question");
+        for (const Graphic& g : graphics) {
+            std::printf("  %-16s", g.what);
+            for (const std::vector<std::string>& enter :
+                 {std::vector<std::string>{}, std::vector<std::string>{"\x1b[2~"}, std::vector<std::string>{"\x1bx"}}) {
+                Session p(bin, dir, "", g.answer);
+                if (!p.wait_for([&] { return first_frame_done(p.output(), g.shown); }, 5000)) {
+                    std::printf(" %-22s", "no first frame");
+                    continue;
+                }
+                p.drain(300);
+                for (const std::string& key : enter) {
+                    p.type(key);
+                    p.drain(150, 600);
+                }
+                p.drain(300);
+                ProcStat before = proc_stat(p.pid());
+                auto t0 = Clock::now();
+                while (ms_since(t0) < idle_seconds * 1000.0) p.drain(200, 500);
+                ProcStat after = proc_stat(p.pid());
+                double seconds = ms_since(t0) / 1000.0;
+                char cell[64];
+                std::snprintf(cell, sizeof cell, "%.2f %%, %.1f/s", 100.0 * (after.cpu - before.cpu) / seconds,
+                              double(after.switches - before.switches) / seconds);
+                std::printf(" %-22s", cell);
+            }
+            std::printf("\n");
+        }
     }
 
     // Bytes per mode.

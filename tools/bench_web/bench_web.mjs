@@ -1,6 +1,7 @@
 // Figures of the web page in Chromium (headless): sizes of what the page loads, page load to
 // the first frame, and for each dialog (main screen, file selector, file-name editor, Hangul
-// editor, symbol picker, yes/no question), as bench_window measures the window:
+// editor, symbol picker, yes/no question, the main screen while a macro records, a message
+// box), as bench_window measures the window:
 //
 //   idle CPU      the share of one core over --seconds while the dialog waits for a key: all of
 //                 Chromium's processes, and the page's own main thread; the program's wake-ups
@@ -88,6 +89,10 @@ const DIALOGS = [
   { name: 'Hangul editor', open: ['Ins', 'Enter', 'Enter'], pair: ['k', 'Backspace'], burst: repeat(['k', 'f', 'j', 'd', 's'], 100) },
   { name: 'symbol picker', open: ['Ins', 'Enter', 'Enter', 'F4'], pair: ['Right', 'Left'], burst: repeat(['Right', 'Space'], 100) },
   { name: 'yes/no question', open: ['Alt-X'], pair: ['Space', 'Space'], burst: [...repeat(['Space'], 99), 'n'] },
+  // The main screen while a macro records, and a message box (F10 on the free row; its first
+  // key closes it).
+  { name: 'recording a macro', open: ['Shift-Ctrl-A'], pair: ['Down', 'Up'], burst: repeat(['Down'], 100) },
+  { name: 'message box', open: ['End', 'F10'], pair: ['Down', 'Up'], burst: repeat(['Down'], 100) },
 ];
 
 // Processor time (s) of every process in Chromium's process group.

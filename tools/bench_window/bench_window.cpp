@@ -1,6 +1,7 @@
 // Figures of the window back end with the real manager on an X server (an Xvfb of its own),
 // for each dialog: the main screen, the file selector (500 fonts in the folder), the file-name
-// editor, the Hangul editor, the symbol picker and the yes/no question.
+// editor, the Hangul editor, the symbol picker, the yes/no question, the main screen while a
+// macro records, and a message box.
 //
 //   idle CPU      the share of one core the manager uses over N seconds while the dialog waits
 //                 for a key (all threads), next to a loop that polls without sleeping;
@@ -74,13 +75,17 @@ std::vector<Dialog> dialogs() {
         {"Hangul editor", {"Insert", "Return", "Return"}, repeat({"k", "f", "j", "d", "s"}, 100)},
         {"symbol picker", {"Insert", "Return", "Return", "F4"}, repeat({"Right", "space"}, 100)},
         {"yes/no question", {"alt+x"}, answer},
+        // The main screen while a macro records, and a message box (F10 on the free row).
+        {"recording a macro", {"shift+ctrl+a"}, repeat({"Down"}, 100)},
+        {"message box", {"End", "F10"}, repeat({"Down"}, 100)},
     };
 }
 
 // The same keys as the headless driver's key script spells them.
 std::string script_of(const std::vector<std::string>& keys) {
     static const std::map<std::string, std::string> names = {
-        {"Return", "Enter"}, {"Insert", "Ins"}, {"space", "Space"}, {"alt+x", "Alt-X"}, {"Escape", "Esc"}};
+        {"Return", "Enter"}, {"Insert", "Ins"}, {"space", "Space"}, {"alt+x", "Alt-X"}, {"Escape", "Esc"},
+        {"shift+ctrl+a", "Shift-Ctrl-A"}};
     std::string out;
     for (const std::string& k : keys) {
         auto n = names.find(k);

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -5,6 +6,7 @@
 #include <optional>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 
 #include "driver/backend.h"
 #include "driver/driver_exit.h"
@@ -75,6 +77,7 @@ public:
     ~HeadlessBackend() override { close(); }
 
     void wait_for_input() override {
+        if (idle_until_ && idle()) return;
         ScriptStep s;
         std::string error;
         for (;;) {
@@ -82,6 +85,11 @@ public:
                 case KeyScriptReader::Result::step:
                     if (s.kind == ScriptStep::Kind::snap) {
                         snap(s.file);
+                        continue;
+                    }
+                    if (s.kind == ScriptStep::Kind::idle) {
+                        idle_until_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(s.idle_ms);
+                        if (idle()) return;
                         continue;
                     }
                     bios_set_shift_flags(s.flags);
@@ -102,6 +110,27 @@ public:
     }
 
 private:
+    // Within an idle: step, sleeps as a back end with a display does: until the tick the
+    // program wants, or to the step's end when it wants none. True when the program is to look
+    // again (its tick came); false once the step is over.
+    bool idle() {
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point now = Clock::now();
+        if (now >= *idle_until_) {
+            idle_until_.reset();
+            return false;
+        }
+        uint32_t ms = bios_ms_until_wanted_tick();
+        Clock::duration left = *idle_until_ - now;
+        if (ms != BIOS_NO_TICK_WANTED && std::chrono::milliseconds(ms) < left) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            return true;
+        }
+        std::this_thread::sleep_for(left);
+        idle_until_.reset();
+        return false;
+    }
+
     void start(std::unique_ptr<std::istream> stream) {
         reader_.reset();
         stream_ = std::move(stream);
@@ -128,6 +157,7 @@ private:
     bool tones_to_stderr_ = false;
     std::unique_ptr<std::istream> stream_;
     std::unique_ptr<KeyScriptReader> reader_;
+    std::optional<std::chrono::steady_clock::time_point> idle_until_;  // within an idle: step
 };
 
 bool headless_set_script(const std::string& text, std::string* error) {

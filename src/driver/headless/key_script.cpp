@@ -149,6 +149,17 @@ KeyScriptReader::Result KeyScriptReader::token(ScriptStep* step, std::string* er
         step->token = text;
         return Result::step;
     }
+    if (text.rfind("idle:", 0) == 0) {
+        // Whole seconds, 1 to 3600.
+        std::string n = text.substr(5);
+        bool digits = !n.empty() && n.size() <= 4 && n.find_first_not_of("0123456789") == std::string::npos;
+        uint32_t seconds = digits ? uint32_t(std::stoul(n)) : 0;
+        if (seconds < 1 || seconds > 3600) return fail("idle: takes whole seconds from 1 to 3600: '" + text + "'", error);
+        step->kind = ScriptStep::Kind::idle;
+        step->idle_ms = seconds * 1000;
+        step->token = text;
+        return Result::step;
+    }
     if (!parse_key_token(text, step)) return fail("unknown key '" + text + "'", error);
     return Result::step;
 }

@@ -1,6 +1,8 @@
 // Key scripts for the headless back end: white-space separated tokens, each a key as a real
 // US keyboard would send it (key word and shift flags), a quoted text typed character by
-// character, or snap:FILE.png, which writes the screen. Lines starting with # are comments.
+// character, snap:FILE.png, which writes the screen, or idle:SECONDS, which leaves the program
+// waiting for a key that long on the real clock (for benchmarks). Lines starting with # are
+// comments.
 //
 // Scripts are read as a stream, one step at a time, so that a script of any length takes the
 // same small amount of memory.
@@ -13,10 +15,11 @@
 #include <vector>
 
 struct ScriptStep {
-    enum class Kind { key, snap } kind = Kind::key;
+    enum class Kind { key, snap, idle } kind = Kind::key;
     uint16_t word = 0;     // BIOS key word
     uint8_t flags = 0;     // BIOS flags byte while the key is read
     std::string file;      // for snap
+    uint32_t idle_ms = 0;  // for idle
     std::string token;     // as written, for messages
 };
 

@@ -7,6 +7,7 @@
 // frame waits for their answers only a few milliseconds, and answers that come later change
 // the picture then. A frame is sent when the program waits with no key left to give it, so
 // a burst of keys costs one frame; and only what changed is sent.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -126,13 +127,23 @@ public:
         read_available();
         if (deliver_one()) return;
         present();
-        uint32_t tick = bios_ticks();
-        while (bios_ticks() == tick) {
-            int timeout = int(bios_ms_until_next_tick());
-            if (timeout <= 0) timeout = 1;
+        // Until a key, or the tick the program wants; a program that wants none (no cursor
+        // blinks) sleeps until the terminal sends something, or a signal comes. Cells read
+        // only roughly are read thoroughly at the next quiet tick.
+        for (bool first = true;; first = false) {
+            uint32_t ms = bios_ms_until_wanted_tick();
+            bool timed = ms != BIOS_NO_TICK_WANTED;
+            // A tick count of a test's own gives 0 ms: it does not advance by waiting.
+            if (!first && timed && ms == 0) return;
+            bool deferred = mode_ == Mode::text && reader_.deferred();
+            int timeout = timed ? int(std::max<uint32_t>(ms, 1)) : -1;
+            if (deferred) {
+                int tick = int(std::max<uint32_t>(bios_ms_until_next_tick(), 1));
+                timeout = timeout < 0 ? tick : std::min(timeout, tick);
+            }
             pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_session::wake_fd(), POLLIN, 0}};
             int r = poll(p, p[1].fd >= 0 ? 2 : 1, timeout);
-            if (r == 0 && mode_ == Mode::text && reader_.deferred()) read_thoroughly();
+            if (r == 0 && deferred) read_thoroughly();
             if (r < 0) {
                 if (errno == EINTR) continue;
                 hang_up();

@@ -5,7 +5,8 @@
 // the page's events are read, and a key among them goes into the BIOS buffer and is read at
 // once; only when no key is waiting is what changed on the screen drawn into the canvas, and
 // the wait for the next key suspends the program (Asyncify) until a key event or the next timer
-// tick, so that the idle page uses no processor time and blinking cursors still blink. A burst
+// tick the program wants (none where no cursor blinks), so that the idle page uses no
+// processor time and blinking cursors still blink. A burst
 // of queued keys thus draws one frame, its last. Tones are queued in the page's audio and hold
 // up neither the next key nor the next frame.
 #include "driver/web/backend_web.h"
@@ -84,13 +85,15 @@ public:
         }
         keys_waiting_since_ms_ = 0;
         present_if_changed();
-        uint32_t start = bios_ticks();
+        // Until a key event, or the tick the program wants; a program that wants none (no
+        // cursor blinks) sleeps until the page has an event for it.
         for (;;) {
-            uint32_t ms = bios_ms_until_next_tick();
-            page_wait(ms ? ms : 1);
+            uint32_t ms = bios_ms_until_wanted_tick();
+            bool timed = ms != BIOS_NO_TICK_WANTED;
+            page_wait(timed ? std::max<uint32_t>(ms, 1) : PAGE_WAIT_FOR_EVENT);
             if (drain()) return;
-            // A tick count of a test's own (0 ms) does not advance by waiting.
-            if (bios_ticks() != start || ms == 0) return;
+            // A tick count of a test's own gives 0 ms: it does not advance by waiting.
+            if (timed && bios_ms_until_wanted_tick() == 0) return;
         }
     }
 

@@ -68,7 +68,7 @@ bool page_take_event(PageEvent* event) {
     return true;
 }
 
-void page_wait(uint32_t ms) { vek_page_wait(int(ms)); }
+void page_wait(uint32_t ms) { vek_page_wait(ms == PAGE_WAIT_FOR_EVENT ? -1 : int(ms)); }
 void page_show_screen(bool open, int width, int height) { vek_page_show_screen(open ? 1 : 0, width, height); }
 void page_present(const uint32_t* pixels, const int32_t* places, int count) { vek_page_present(pixels, places, count); }
 void page_show_frame() { vek_page_show_frame(); }

@@ -16,7 +16,9 @@ struct PageEvent {
 };
 bool page_take_event(PageEvent* event);
 
-// Waits: until the page queues an event or ms milliseconds have passed.
+// Waits: until the page queues an event or ms milliseconds have passed; with
+// PAGE_WAIT_FOR_EVENT, until an event alone.
+constexpr uint32_t PAGE_WAIT_FOR_EVENT = UINT32_MAX;
 void page_wait(uint32_t ms);
 
 // The graphics screen: shown (sized to the framebuffer) or given back to the text console.

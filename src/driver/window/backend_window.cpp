@@ -257,18 +257,20 @@ public:
         keys_waiting_since_ms_ = 0;
         present_if_changed();
         if (typed) return;
-        uint32_t start = bios_ticks();
+        // Until an event, or the tick the program wants; a program that wants none (no
+        // cursor blinks) sleeps until an event.
         for (;;) {
-            uint32_t ms = bios_ms_until_next_tick();
+            uint32_t ms = bios_ms_until_wanted_tick();
+            bool timed = ms != BIOS_NO_TICK_WANTED;
             SDL_Event e;
-            if (SDL_WaitEventTimeout(&e, int(ms ? ms : 1))) {
+            if (SDL_WaitEventTimeout(&e, timed ? int(ms ? ms : 1) : -1)) {
                 typed = handle(e) || drain();
                 if (answer_losses() || typed) return;
                 present_if_changed();  // a resized or uncovered window
             }
             if (answer_losses()) return;
-            // A tick count of a test's own (0 ms) does not advance by waiting.
-            if (bios_ticks() != start || ms == 0) return;
+            // A tick count of a test's own gives 0 ms: it does not advance by waiting.
+            if (timed && bios_ms_until_wanted_tick() == 0) return;
         }
     }
 

@@ -75,6 +75,20 @@ FUZZ_ORACLE bool reference_parse(const std::string& text, std::vector<ScriptStep
             s.kind = ScriptStep::Kind::snap;
             s.file = token.substr(5);
             s.token = token;
+        } else if (token.rfind("idle:", 0) == 0) {
+            // 1 to 3600 whole seconds, at most four digits.
+            uint32_t seconds = 0;
+            size_t digits = token.size() - 5;
+            for (size_t k = 5; k < token.size(); ++k) {
+                if (token[k] < '0' || token[k] > '9') digits = 0;
+                else seconds = seconds * 10 + uint32_t(token[k] - '0');
+                if (seconds > 100000) seconds = 100000;
+            }
+            if (digits == 0 || digits > 4 || seconds < 1 || seconds > 3600)
+                return fail("idle: takes whole seconds from 1 to 3600: '" + token + "'");
+            s.kind = ScriptStep::Kind::idle;
+            s.idle_ms = seconds * 1000;
+            s.token = token;
         } else if (!parse_key_token(token, &s)) {
             return fail("unknown key '" + token + "'");
         }
@@ -109,7 +123,7 @@ FUZZ_ORACLE bool same(const std::vector<ScriptStep>& a, const std::vector<Script
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i].kind != b[i].kind || a[i].word != b[i].word || a[i].flags != b[i].flags || a[i].file != b[i].file ||
-            a[i].token != b[i].token)
+            a[i].idle_ms != b[i].idle_ms || a[i].token != b[i].token)
             return false;
     return true;
 }
@@ -128,6 +142,8 @@ FUZZ_ORACLE bool has_token_longer_than(const std::string& text, size_t n) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_write_seeds_if_asked({
         std::string("\x01") + "# typed below\n\"Hi 1!\" snap:a.png\n  Enter",
+        std::string("\x02") + "Ins idle:10 idle:0007 Esc",
+        std::string("\x03") + "idle:3601 idle:0 idle:x",
         std::string("\x07") + "Down\nF11",
         std::string("\x03") + "\"open \\\" \\\\ x\" Shift-Ctrl-A Alt-KP233 KP/ Hangul\r\n\t# not a comment\n#comment",
         std::string("\x05") + "snap: Ctrl-1 \"\xe9\" \"a\\\nb\" Shift-Alt-Esc \"ab\"Enter",

@@ -42,7 +42,10 @@
     exitStatus: null,
     firstFrameMs: null,
     frames: 0,
+    // The program's waits begun, and whether the one running now waits for an event alone
+    // (no cursor blinks, no timer).
     wakeups: 0,
+    waitingForEventOnly: false,
     // The tones queued to sound, as "frequency/ms"; those left out for starting too late are
     // counted in tonesDropped.
     tones: [],
@@ -752,12 +755,15 @@
       if (events.length) return Promise.resolve();
       state.waiting = true;
       state.wakeups++;
+      state.waitingForEventOnly = ms < 0;
       return new Promise((resolve) => {
-        const timer = setTimeout(done, ms);
+        // Below 0: no timer, only an event (the program wants no tick).
+        const timer = ms >= 0 ? setTimeout(done, ms) : null;
         function done() {
           clearTimeout(timer);
           wake = null;
           state.waiting = false;
+          state.waitingForEventOnly = false;
           resolve();
         }
         wake = done;
