@@ -73,7 +73,7 @@ std::set<uint32_t> ks_syllables() {
 
 // Each Baekmuk font: its composed syllables lie no farther from Unifont's, in strokes astray a
 // syllable on the mean, than bound times its own KS X 1001 syllables do (the two designs differ
-// in any case: Baekmuk's 16-pixel syllables lie 4.5-6.2 strokes from Unifont's, the composed 1.2-1.4 times as far); and the
+// in any case: Baekmuk's 16-pixel syllables lie 4.5-6.2 strokes from Unifont's, the composed 1.1-1.4 times as far); and the
 // syllables found broken before (뷁 꿿 쀍 쮄) within worst strokes each.
 TEST(BeyondKsX1001, ComposedSyllablesKeepTheStrokesOfUnifontsDrawings) {
     const std::set<uint32_t> ks = ks_syllables();
