@@ -82,7 +82,16 @@ TEST(BeyondKsX1001, ComposedSyllablesKeepTheStrokesOfUnifontsDrawings) {
         const char* name;
         double bound;
         int worst;
-    } cases[] = {{"BATANG.KOR", 1.35, 12}, {"GULIM.KOR", 1.35, 12}, {"DOTUM.KOR", 1.35, 12}, {"HEADLINE.KOR", 1.45, 12}};
+        // The syllables of the pairs KS X 1001 never draws with a final, whose parts fontgen
+        // draws by analogy: at most this many strokes astray on the mean, fewer than when they
+        // were the jamo pieces ORed (7.88, 5.92, 6.85 and 6.37).
+        double unserved_bound;
+    } cases[] = {{"BATANG.KOR", 1.35, 12, 7.7}, {"GULIM.KOR", 1.35, 12, 5.7}, {"DOTUM.KOR", 1.35, 12, 6.8},
+                 {"HEADLINE.KOR", 1.45, 12, 6.35}};
+    // Pairs (initial, vowel) with a syllable with a final in KS X 1001.
+    std::set<uint32_t> served;
+    for (uint32_t u : ks)
+        if ((u - 0xAC00) % 28) served.insert((u - 0xAC00) / 28);
     for (const Case& c : cases) {
         reset_machine();
         start_test_screen();
@@ -90,14 +99,19 @@ TEST(BeyondKsX1001, ComposedSyllablesKeepTheStrokesOfUnifontsDrawings) {
         TempDir dir;
         dir.write(c.name, built_font(c.name));
         ASSERT_EQ(load_korean_font(c.name), 1) << c.name;
-        long own = 0, composed = 0;
+        long own = 0, composed = 0, unserved = 0;
+        int unserved_count = 0;
         for (uint32_t u = 0xAC00; u < 0xAC00 + 11172; ++u) {
             int astray = strokes_astray(draw_two_byte(code_of(u)), unifont().at(u).bits);
             (ks.count(u) ? own : composed) += astray;
+            if (!ks.count(u) && !served.count((u - 0xAC00) / 28)) unserved += astray, unserved_count++;
         }
+        EXPECT_EQ(unserved_count, 1962) << c.name;
+        EXPECT_LE(double(unserved) / unserved_count, c.unserved_bound) << c.name;
         const double own_mean = double(own) / 2350, composed_mean = double(composed) / (11172 - 2350);
-        std::printf("%s: strokes astray a syllable against Unifont: its KS X 1001 syllables %.2f, the composed %.2f\n",
-                    c.name, own_mean, composed_mean);
+        std::printf("%s: strokes astray a syllable against Unifont: its KS X 1001 syllables %.2f, the composed %.2f, "
+                    "those of pairs KS X 1001 never draws with a final %.2f\n",
+                    c.name, own_mean, composed_mean, double(unserved) / unserved_count);
         EXPECT_LE(composed_mean, c.bound * own_mean) << c.name;
         for (const char* s : {"뷁", "꿿", "쀍", "쮄"}) {
             uint32_t u = uint32_t((s[0] & 0x0F) << 12 | (s[1] & 0x3F) << 6 | (s[2] & 0x3F));
