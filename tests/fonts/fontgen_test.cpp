@@ -59,6 +59,15 @@ TEST(Fontgen, WritesEveryFontWithDosNamesAndReportsEachKoreanFont) {
                 reported |= line.rfind(name + " ", 0) == 0 && line.find("syllables identical") != std::string::npos &&
                             line.find("worst") != std::string::npos && line.find("misread ") != std::string::npos;
             EXPECT_TRUE(reported) << name << "\n" << r.out;
+            // The fonts whose source lacks syllables (Baekmuk's 2,350) also measure the ones
+            // they compose, and name the worst; Unifont draws every syllable.
+            const bool lacking = name == "BATANG.KOR" || name == "GULIM.KOR" || name == "DOTUM.KOR" || name == "HEADLINE.KOR";
+            const size_t beyond = r.out.find(name + std::string(name.size() < 12 ? 12 - name.size() : 0, ' ') +
+                                             " beyond the source: 8,822 syllables, strokes added ");
+            EXPECT_EQ(beyond != std::string::npos, lacking) << name << "\n" << r.out;
+            if (beyond != std::string::npos) {
+                EXPECT_NE(r.out.find("; worst: ", beyond), std::string::npos) << name;
+            }
         }
     }
     EXPECT_GE(korean, 4);

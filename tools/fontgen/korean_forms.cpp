@@ -1,9 +1,11 @@
 #include "korean_forms.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <future>
+#include <optional>
 #include <utility>
 
 #include "fontformat/glyph_layout.h"
@@ -361,6 +363,72 @@ std::vector<Glyph16> representative_pairs(const std::vector<PieceUse>& uses, std
     return solve_pieces(int(pieces.size()), uses, pieces, 10, PAIRS);
 }
 
+// A pair the source never draws with a final (Baekmuk's 2,350 syllables have none of ㅍ with
+// ㅙ, of ㄸ with ㅒ, of ㅂ with ㅞ …) has no syllable to fit its part to, and the jamo pieces
+// ORed stand in: an initial and a vowel averaged over the pairs that have syllables, which
+// loses strokes that tell one initial or vowel from another (퐩 drew a ㅅ for ㅍ). Instead
+// the part is drawn by analogy from three real parts: another initial j over the same vowel v
+// and both initials over a vowel w of the same initial shape, part(i, v) being part(j, v) with
+// what j draws over w and i does not taken out, and what i draws over w and j does not put in.
+// Of the (j, w) where v and w differ least under j, three vote on each pixel (one alone
+// carries over more of one syllable's quirks), and no pixel is lit where a final may lie
+// unless some real part of v lights it there (a stroke carried over from w would run into the
+// final). Measured against Unifont's drawings over the 1,962 syllables of such parts: strokes
+// astray a syllable 7.88 / 5.92 / 6.85 / 6.37 (Batang / Gulim / Dotum / Headline) before,
+// 7.50 / 5.42 / 6.74 / 6.33 after; clumped pixels 1.80 / 0.68 / 1.44 / 7.04 before, 1.86 /
+// 0.67 / 1.39 / 5.21 after. Where no such three parts exist the jamo pieces stay. Parts that
+// syllables of the source use are never touched, so those syllables draw as before.
+std::optional<Glyph16> part_by_analogy(const std::vector<Glyph16>& pieces, const std::vector<bool>& served, int i, int v) {
+    auto part = [&](int a, int b) -> const Glyph16& { return pieces[size_t((a - 1) * 21 + b - 1)]; };
+    auto has = [&](int a, int b) { return bool(served[size_t((a - 1) * 21 + b - 1)]); };
+    struct Choice {
+        int distance, j, w;
+    };
+    std::vector<Choice> choices;
+    for (int w = 1; w < 22; ++w) {
+        if (w == v || initial_set_for_vowel[w] != initial_set_for_vowel[v] || !has(i, w)) continue;
+        for (int j = 1; j < 20; ++j)
+            if (j != i && has(j, v) && has(j, w)) choices.push_back({differing_pixels(part(j, v), part(j, w)), j, w});
+    }
+    if (choices.empty()) return std::nullopt;
+    std::stable_sort(choices.begin(), choices.end(), [](const Choice& x, const Choice& y) { return x.distance < y.distance; });
+    const size_t voters = std::min(choices.size(), size_t(3));
+    std::array<int, 256> votes{};
+    for (size_t c = 0; c < voters; ++c) {
+        const Glyph16 &jv = part(choices[c].j, v), &jw = part(choices[c].j, choices[c].w), &iw = part(i, choices[c].w);
+        for (size_t k = 0; k < 32; ++k) {
+            const uint8_t g = uint8_t((jv[k] & ~(jw[k] & ~iw[k])) | (iw[k] & ~jw[k]));
+            for (int bit = 0; bit < 8; ++bit) votes[k * 8 + size_t(bit)] += (g >> (7 - bit)) & 1;
+        }
+    }
+    Glyph16 finals{}, parts_of_vowel{};
+    for (size_t f = 0; f < 2 * 27; ++f)
+        for (size_t k = 0; k < 32; ++k) finals[k] |= pieces[size_t(PAIRS) + f][k];
+    for (int j = 1; j < 20; ++j)
+        if (has(j, v))
+            for (size_t k = 0; k < 32; ++k) parts_of_vowel[k] |= part(j, v)[k];
+    Glyph16 out{};
+    for (size_t k = 0; k < 32; ++k) {
+        for (int bit = 0; bit < 8; ++bit)
+            if (2 * votes[k * 8 + size_t(bit)] > int(voters)) out[k] |= uint8_t(0x80 >> bit);
+        out[k] = uint8_t(out[k] & ~(finals[k] & ~parts_of_vowel[k]));
+    }
+    return out;
+}
+
+void draw_unserved_pairs_by_analogy(std::vector<Glyph16>& pieces, const std::vector<PieceUse>& uses) {
+    std::vector<bool> served(PAIRS, false);
+    for (const PieceUse& u : uses) served[size_t(u.piece[0])] = true;
+    std::vector<Glyph16> drawn = pieces;
+    for (int i = 1; i < 20; ++i)
+        for (int v = 1; v < 22; ++v) {
+            const size_t p = size_t((i - 1) * 21 + v - 1);
+            if (served[p]) continue;
+            if (std::optional<Glyph16> guess = part_by_analogy(pieces, served, i, v)) drawn[p] = *guess;
+        }
+    pieces = drawn;
+}
+
 // The descent settles in a better place when it starts from the jamo pieces: each pair as its
 // initial ORed with its vowel, the horizontal finals as they were and the other finals from
 // whichever set of the three serves the most syllables best.
@@ -438,6 +506,7 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets&
         best = legible_descent(best, uses, src, way == LooseWay::hamming ? max_price : 1e18, 4,
                                whole_source ? PAIRS : 0, way == LooseWay::stray_weighted ? STRAY_COST : 0,
                                way == LooseWay::stroke_keeping);
+    if (!whole_source && way == LooseWay::reading_fit) draw_unserved_pairs_by_analogy(best, uses);
     move_shared_final_strokes_to_vowels(
         best, 2, [&](int v, int f) { return two_sets[final_set_of(sets, v, f)]; },
         [](int s, int f) { return PAIRS + s * 27 + f - 1; },

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "beyond_source.h"
+#include "commands/command_line.h"
 #include "commands/commands.h"
 #include "contact_sheet.h"
 #include "fidelity.h"
@@ -128,6 +130,15 @@ void make_korean_fonts(const Options& o, const std::vector<KoreanSource>& source
                     k.name, bytes.size(), from.c_str(), f.identical, f.measured, 100.0 * f.identical / f.measured,
                     f.identical_without_final, f.without_final, f.mean(), f.worst, f.misread.size(), alike.c_str(), f.misread_by_reading, f.per_syllable(f.stray_strokes), f.per_syllable(f.lost_strokes));
         if (!f.misread.empty()) std::printf("%-12s misread: %s\n", k.name, misreadings_text(f.misread).c_str());
+        // The syllables the source lacks, against Unifont's drawings of them (sources[0]).
+        BeyondSource b = measure_beyond_source(bytes, draw_font_file(o.out, k.name), sources[n], sources[0]);
+        if (b.syllables)
+            std::printf("%-12s beyond the source: %s syllables, strokes added %.2f, lost %.2f a syllable against Unifont "
+                        "(its own %s: %.2f, %.2f); %s clumped (%.2f pixels a syllable); worst: %s\n",
+                        k.name, with_commas(b.syllables).c_str(), b.per_syllable(b.added), b.per_syllable(b.lost),
+                        with_commas(b.own).c_str(), b.own_per_syllable(b.own_added), b.own_per_syllable(b.own_lost),
+                        with_commas(b.clumped_syllables).c_str(), b.per_syllable(b.clumped_pixels),
+                        beyond_source_worst_text(b).c_str());
     }
     std::printf("Korean fonts made and measured in %.1f s\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
