@@ -145,8 +145,12 @@ public:
             int r = poll(p, p[1].fd >= 0 ? 2 : 1, timeout);
             if (r == 0 && deferred) read_thoroughly();
             if (r < 0) {
-                if (errno == EINTR) continue;
-                hang_up();
+                if (errno != EINTR) hang_up();
+                // Without the wake pipe (no descriptors to spare for it) a signal shows only
+                // so, and this wait may have no timeout: its news is taken here.
+                service_signals();
+                present();
+                continue;
             }
             if (r > 0 && p[1].revents) {
                 terminal_session::drain_wake();
