@@ -116,6 +116,10 @@ TEST_F(TerminalPty, ResizeRepaintsAndATerminalTooSmallSaysWhatItNeeds) {
 // an interrupted wait; on the main screen that wait has no timeout, and a resize must still be
 // answered at once.
 TEST_F(TerminalPty, ResizeIsAnsweredWithoutAWakePipe) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' runtime opens descriptors of its own (a pipe to test memory), which four "
+                    "open files leave it none of";
+#endif
     PtyOptions o = options(TEXT);
     o.open_files = 4;
     PtySession p(dir.path(), o);
