@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "driverformat/image_format.h"
 #include "support/machine.h"
 #include "support/run_program.h"
 
@@ -232,6 +233,9 @@ TEST(Divovevo, ReplacesOnlyItsOwnDriversUnlessAsked) {
     std::vector<uint8_t> ours = dir.read("ours.drv");
     std::vector<uint8_t> damaged = ours;
     for (size_t i = 0x20; i < 0x40 && i < damaged.size(); ++i) damaged[i] = 0;
+    // Made by a divovevo of another version: its settings byte says so, its entries are ours.
+    std::vector<uint8_t> other_version = ours;
+    other_version[drvimg::SETTINGS + 4] = uint8_t(drvimg::VERSION + 1);
     const std::vector<uint8_t> dos_driver = {'M', 'Z', 0x90, 0, 3, 0, 0, 0, 4, 0};
     struct Case {
         const char* what;
@@ -240,6 +244,7 @@ TEST(Divovevo, ReplacesOnlyItsOwnDriversUnlessAsked) {
         bool written;
     } cases[] = {
         {"a driver of ours", ours, false, true},
+        {"a driver of ours of another version", other_version, false, true},
         {"another program's driver", dos_driver, false, false},
         {"a damaged driver of ours", damaged, false, false},
         {"an empty file", {}, false, false},

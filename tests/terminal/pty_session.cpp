@@ -10,6 +10,7 @@
 #include <pty.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -66,6 +67,10 @@ PtySession::PtySession(const std::string& directory, const PtyOptions& o)
         if (o.stdin_kind == "directory") dup2(open("/", O_RDONLY), 0);
         if (o.stdin_kind == "null") dup2(open("/dev/null", O_RDONLY), 0);
         for (int fd = 3; fd < 256; ++fd) close(fd);
+        if (o.open_files > 0) {
+            rlimit limit{rlim_t(o.open_files), rlim_t(o.open_files)};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+        }
         if (chdir(directory.c_str()) != 0) _exit(126);
         for (const std::string& e : o.env) putenv(strdup(e.c_str()));
         std::string program = std::string(VEK_BIN_DIR) + "/vekfont";

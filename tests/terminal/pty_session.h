@@ -24,6 +24,8 @@ struct PtyOptions {
     // Run the program in a process group of its own under a session leader, as a shell with job
     // control does, so that a stop signal stops it (in an orphaned group it would not).
     bool job_control = false;
+    // A limit on the program's open files (RLIMIT_NOFILE); 0 leaves the test's own.
+    int open_files = 0;
 };
 
 class PtySession {

@@ -111,6 +111,26 @@ TEST_F(TerminalPty, ResizeRepaintsAndATerminalTooSmallSaysWhatItNeeds) {
     EXPECT_EQ(p.screen().scrolls(), 0);
 }
 
+// With no descriptors to spare for the pipe its signal handlers wake it through (four open
+// files at most: the terminal's three and one for the file being read), a signal shows only as
+// an interrupted wait; on the main screen that wait has no timeout, and a resize must still be
+// answered at once.
+TEST_F(TerminalPty, ResizeIsAnsweredWithoutAWakePipe) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' runtime opens descriptors of its own (a pipe to test memory), which four "
+                    "open files leave it none of";
+#endif
+    PtyOptions o = options(TEXT);
+    o.open_files = 4;
+    PtySession p(dir.path(), o);
+    ASSERT_TRUE(main_screen_shown(p)) << p.screen().text();
+    std::vector<std::string> main_screen = rows_of(p.screen(), 0, 24);
+    p.resize(50, 12);
+    ASSERT_TRUE(p.wait_for_text("vekfont needs 80 x 25 (now 50 x 12)", 5000)) << p.screen().text();
+    p.resize(100, 30);
+    ASSERT_TRUE(p.wait_for([&] { return rows_of(p.screen(), 0, 24) == main_screen; }, 5000)) << p.screen().text();
+}
+
 TEST_F(TerminalPty, CtrlLRedrawsTheWholeScreen) {
     PtySession p(dir.path(), options(TEXT));
     ASSERT_TRUE(main_screen_shown(p)) << p.screen().text();

@@ -45,8 +45,9 @@ bool driver_of_ours(const std::string& path) {
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 65536) return false;
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    drvimg::Settings settings;
-    return drvimg::read_settings(bytes.data(), uint32_t(bytes.size()), &settings) &&
+    // The mark alone, not read_settings, which takes only this version's settings.
+    return bytes.size() >= drvimg::STUBS &&
+           std::memcmp(bytes.data() + drvimg::SETTINGS, drvimg::MAGIC, sizeof drvimg::MAGIC) == 0 &&
            drvimg::entries_valid(bytes.data(), uint32_t(bytes.size()));
 }
 

@@ -500,8 +500,9 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets&
     const double max_price = whole_source ? 1e18 : 1.0;
     // From a whole source the initial-plus-vowel parts take no repair that breaks an identical
     // syllable (such a repair puts a stroke of one final into every syllable of a pair: the
-    // top of ㄴ under ㅏ made 361 syllables differ); the finals take them. For Baekmuk both do,
-    // which leaves it fewer syllables misread.
+    // top of ㄴ under ㅏ made 361 syllables differ); the finals take them. For a source that
+    // lacks syllables (Baekmuk, when VEK_FONTGEN_LOOSE asks for repairs) both do, which leaves
+    // it fewer syllables misread.
     if (legible && (way == LooseWay::hamming || way == LooseWay::stray_weighted || way == LooseWay::stroke_keeping))
         best = legible_descent(best, uses, src, way == LooseWay::hamming ? max_price : 1e18, 4,
                                whole_source ? PAIRS : 0, way == LooseWay::stray_weighted ? STRAY_COST : 0,

@@ -1,6 +1,8 @@
 // The four Korean font files, built from a source that draws every modern syllable: the
 // source's syllables taken apart into the pieces of each form, legibly first (no syllable may
-// read as another), then with the fewest wrong pixels.
+// read as another), then with the fewest wrong pixels. A source that fits the forms loosely
+// (Baekmuk, an outline font) takes no such repairs: its plain pieces read best (in the
+// composed-glyph form fitted again by a reader's measure; VEK_FONTGEN_LOOSE weighs other ways).
 #pragma once
 
 #include <array>

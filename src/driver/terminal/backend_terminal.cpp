@@ -136,17 +136,23 @@ public:
             // A tick count of a test's own gives 0 ms: it does not advance by waiting.
             if (!first && timed && ms == 0) return;
             bool deferred = mode_ == Mode::text && reader_.deferred();
+            // Without the wake pipe (no descriptors were left for it) a signal that comes
+            // outside poll would go unseen: the wait ends at the next tick then, and looks for
+            // news after every wait.
+            const bool no_wake_pipe = terminal_session::wake_fd() < 0;
             int timeout = timed ? int(std::max<uint32_t>(ms, 1)) : -1;
-            if (deferred) {
+            if (deferred || no_wake_pipe) {
                 int tick = int(std::max<uint32_t>(bios_ms_until_next_tick(), 1));
                 timeout = timeout < 0 ? tick : std::min(timeout, tick);
             }
             pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_session::wake_fd(), POLLIN, 0}};
             int r = poll(p, p[1].fd >= 0 ? 2 : 1, timeout);
             if (r == 0 && deferred) read_thoroughly();
-            if (r < 0) {
-                if (errno == EINTR) continue;
-                hang_up();
+            if (r < 0 && errno != EINTR) hang_up();
+            if (r < 0 || (r == 0 && no_wake_pipe)) {
+                service_signals();
+                present();
+                continue;
             }
             if (r > 0 && p[1].revents) {
                 terminal_session::drain_wake();
