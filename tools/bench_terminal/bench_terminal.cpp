@@ -210,6 +210,21 @@ private:
     Clock::time_point started_, last_byte_ = Clock::now();
 };
 
+// The program's CPU share and wake-ups a second while it is left alone for the given seconds
+// (the bench keeps reading what it writes).
+struct IdleFigures {
+    double cpu_percent = 0, wakeups_per_second = 0;
+};
+
+IdleFigures idle_for(Session& p, int idle_seconds) {
+    ProcStat before = proc_stat(p.pid());
+    auto t0 = Clock::now();
+    while (ms_since(t0) < idle_seconds * 1000.0) p.drain(200, 500);
+    ProcStat after = proc_stat(p.pid());
+    double seconds = ms_since(t0) / 1000.0;
+    return {100.0 * (after.cpu - before.cpu) / seconds, double(after.switches - before.switches) / seconds};
+}
+
 // The first frame is whole when the last row of the main screen has come: the sample line in
 // text mode, the end of the picture in the graphics modes.
 bool first_frame_done(const std::string& out, const std::string& graphics) {
@@ -375,11 +390,7 @@ int main(int argc, char** argv) {
         if (!d.wait_for.empty() && p.output().find(d.wait_for, mark) == std::string::npos)
             std::printf("  (%s: did not see it open)\n", d.name);
         p.drain(300);
-        ProcStat before = proc_stat(p.pid());
-        auto t0 = Clock::now();
-        while (ms_since(t0) < idle_seconds * 1000.0) p.drain(200, 500);
-        ProcStat after = proc_stat(p.pid());
-        double seconds = ms_since(t0) / 1000.0;
+        IdleFigures idle = idle_for(p, idle_seconds);
         // The keys alternate where a pair is given; an odd last one makes the end differ from
         // the start.
         std::string keys;
@@ -395,8 +406,8 @@ int main(int argc, char** argv) {
         if (std::getenv("BENCH_CHUNKS")) p.print_chunks(burst_from, typed);
         p.drain(300, 1000);
         ProcStat end = proc_stat(p.pid());
-        std::printf("  %-28s %8.2f %% %12.1f %11.1f ms %8d %7ld KB\n", d.name, 100.0 * (after.cpu - before.cpu) / seconds,
-                    double(after.switches - before.switches) / seconds, burst_ms, frames, end.peak_kb);
+        std::printf("  %-28s %8.2f %% %12.1f %11.1f ms %8d %7ld KB\n", d.name, idle.cpu_percent, idle.wakeups_per_second,
+                    burst_ms, frames, end.peak_kb);
     }
 
     // The idle figures where the screen goes out as a picture.
@@ -423,14 +434,9 @@ int main(int argc, char** argv) {
                     p.drain(150, 600);
                 }
                 p.drain(300);
-                ProcStat before = proc_stat(p.pid());
-                auto t0 = Clock::now();
-                while (ms_since(t0) < idle_seconds * 1000.0) p.drain(200, 500);
-                ProcStat after = proc_stat(p.pid());
-                double seconds = ms_since(t0) / 1000.0;
+                IdleFigures idle = idle_for(p, idle_seconds);
                 char cell[64];
-                std::snprintf(cell, sizeof cell, "%.2f %%, %.1f/s", 100.0 * (after.cpu - before.cpu) / seconds,
-                              double(after.switches - before.switches) / seconds);
+                std::snprintf(cell, sizeof cell, "%.2f %%, %.1f/s", idle.cpu_percent, idle.wakeups_per_second);
                 std::printf(" %-22s", cell);
             }
             std::printf("\n");
