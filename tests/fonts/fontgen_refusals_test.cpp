@@ -93,6 +93,8 @@ TEST(FontgenRefusals, EachSaysWhyAndWritesNothing) {
         {{"sheet", "VEK.KOR", "-o", "x.png", "--zoom", " 2"}, 2, "--zoom takes a whole number from 1 to 8, not ' 2'"},
         {{"sheet", "VEK.KOR", "-o", "x.png", "--zoom", "+2"}, 2, "not '+2'"},
         {{"sheet", "VEK.KOR", "-o", "x.png", "--zoom", "2x"}, 2, "not '2x'"},
+        {{"sheet", "VEK.KOR", "-o", "x.png", "--unscaled"}, 2, "--unscaled is for --plain text"},
+        {{"sheet", "VEK.KOR", "-o", "x.png", "--ks", "--per-line", "10"}, 2, "--per-line is for --plain text"},
     };
     auto before = contents(dir);
     for (const Case& c : cases) {

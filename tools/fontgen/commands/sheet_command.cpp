@@ -43,6 +43,8 @@ int run(const CommandLine& line) {
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         return 0;
     }
+    if (line.has("--unscaled") || line.has("--per-line"))
+        throw UsageError(std::string(line.has("--unscaled") ? "--unscaled" : "--per-line") + " is for --plain text");
     std::vector<SheetPart> parts = sheet_parts(line, dos);
     ViewFont font = read_view_font(path, source_options(line), codes_of(parts));
     write_sheet(font, parts, zoom, *out, replace);
