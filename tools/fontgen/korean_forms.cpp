@@ -440,17 +440,28 @@ void draw_unserved_pairs(std::vector<Glyph16>& pieces, const std::vector<PieceUs
     auto part = [&](int a, int b) -> const Glyph16& { return pieces[size_t((a - 1) * 21 + b - 1)]; };
     auto has = [&](int a, int b) { return bool(served[size_t((a - 1) * 21 + b - 1)]); };
     std::vector<Glyph16> drawn = pieces;
+    Glyph16 finals{};
+    for (size_t f = 0; f < 2 * 27; ++f)
+        for (size_t k = 0; k < 32; ++k) finals[k] |= pieces[size_t(PAIRS) + f][k];
     for (int v = 1; v < 22; ++v) {
         std::vector<std::pair<const Glyph16*, const Glyph16*>> examples;
+        Glyph16 parts_of_vowel{};
         for (int j = 1; j < 20; ++j)
-            if (has(j, v) && src.present[size_t(syllable_number(j, v, 0))])
+            if (has(j, v) && src.present[size_t(syllable_number(j, v, 0))]) {
                 examples.push_back({&src.syllable[size_t(syllable_number(j, v, 0))], &part(j, v)});
+                for (size_t k = 0; k < 32; ++k) parts_of_vowel[k] |= part(j, v)[k];
+            }
         const Squeeze squeeze = learn_squeeze(examples);
         for (int i = 1; i < 20; ++i) {
             if (has(i, v)) continue;
             Glyph16& p = drawn[size_t((i - 1) * 21 + v - 1)];
-            if (!examples.empty())
+            if (!examples.empty()) {
                 p = squeezed(whole_syllable(src, plain, i, v), squeeze);
+                // A stroke the whole glyph draws low (the long stems of ㅞ, a bar Headline
+                // draws thick) stays off where a final may lie unless some real part of the
+                // vowel lights it there.
+                for (size_t k = 0; k < 32; ++k) p[k] = uint8_t(p[k] & ~(finals[k] & ~parts_of_vowel[k]));
+            }
             else if (std::optional<Glyph16> guess = glyph_by_analogy(part, has, i, v, false))
                 p = *guess;
         }
