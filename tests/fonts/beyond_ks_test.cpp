@@ -73,8 +73,11 @@ std::set<uint32_t> ks_syllables() {
 
 // Each Baekmuk font: its composed syllables lie no farther from Unifont's, in strokes astray a
 // syllable on the mean, than bound times its own KS X 1001 syllables do (the two designs differ
-// in any case: Baekmuk's 16-pixel syllables lie 4.5-6.2 strokes from Unifont's, the composed 1.1-1.4 times as far); and the
-// syllables found broken before (뷁 꿿 쀍 쮄) within worst strokes each.
+// in any case: Baekmuk's 16-pixel syllables lie 4.5-6.2 strokes from Unifont's, the composed
+// 1.1-1.35 times as far); and the syllables found broken before (뷁 꿿 쀍 쮄) within worst
+// strokes each. Strokes are a coarse measure: a drawing that leaves a jamo out loses one run
+// of Unifont's pixels, one that draws it a pixel or two away adds and loses several; the test
+// below judges jamo by jamo.
 TEST(BeyondKsX1001, ComposedSyllablesKeepTheStrokesOfUnifontsDrawings) {
     const std::set<uint32_t> ks = ks_syllables();
     ASSERT_EQ(ks.size(), 2350u);
@@ -83,11 +86,12 @@ TEST(BeyondKsX1001, ComposedSyllablesKeepTheStrokesOfUnifontsDrawings) {
         double bound;
         int worst;
         // The syllables of the pairs KS X 1001 never draws with a final, whose parts fontgen
-        // draws by analogy: at most this many strokes astray on the mean, fewer than when they
-        // were the jamo pieces ORed (7.88, 5.92, 6.85 and 6.37).
+        // squeezes from the pair's syllable without a final: at most this many strokes astray
+        // on the mean, fewer than when they were the jamo pieces ORed (7.88, 5.92, 6.85 and
+        // 6.37; drawn by analogy from other parts 7.50, 5.42, 6.74 and 6.33).
         double unserved_bound;
-    } cases[] = {{"BATANG.KOR", 1.35, 12, 7.7}, {"GULIM.KOR", 1.35, 12, 5.7}, {"DOTUM.KOR", 1.35, 12, 6.8},
-                 {"HEADLINE.KOR", 1.45, 12, 6.35}};
+    } cases[] = {{"BATANG.KOR", 1.25, 11, 7.65}, {"GULIM.KOR", 1.25, 11, 5.35}, {"DOTUM.KOR", 1.25, 11, 6.35},
+                 {"HEADLINE.KOR", 1.36, 11, 6.3}};
     // Pairs (initial, vowel) with a syllable with a final in KS X 1001.
     std::set<uint32_t> served;
     for (uint32_t u : ks)
