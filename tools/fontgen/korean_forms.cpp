@@ -1,7 +1,6 @@
 #include "korean_forms.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string>
