@@ -14,6 +14,7 @@
 #include "legible_descent.h"
 #include "platform/settings.h"
 #include "pieces.h"
+#include "squeezed_pairs.h"
 
 namespace {
 
@@ -307,6 +308,8 @@ JamoSolution solve_jamo(const KoreanSource& src, bool ten_sets, const FinalSets&
 // finals.
 constexpr int PAIRS = 19 * 21;
 
+Glyph16 whole_syllable(const KoreanSource& src, const PlainPieces& plain, int i, int v);
+
 std::vector<uint8_t> glyph_table_file(const KoreanSource& src, const JamoSolution& jamo, const std::vector<Glyph16>& pieces) {
     std::vector<uint8_t> file(GLYPH_TABLE_FONT, 0);
     const bool whole_source = src.present_count() == SYLLABLES;
@@ -322,8 +325,7 @@ std::vector<uint8_t> glyph_table_file(const KoreanSource& src, const JamoSolutio
             put(file, size_t(COMPOSED_BLOCK2_GLYPH + uint32_t(i - 1) * 22),
                 whole_source ? jamo.pieces[size_t(jamo.with_final_set(9) * 20 + i)] : src.initial_alone[size_t(i)]);
         for (int v = 1; v < 22; ++v) {
-            int n = syllable_number(i, v, 0);
-            put(file, size_t(i * 22 + v), src.present[size_t(n)] ? src.syllable[size_t(n)] : jamo.plain.composed(i, v));
+            put(file, size_t(i * 22 + v), whole_syllable(src, jamo.plain, i, v));
             put(file, size_t(COMPOSED_BLOCK2_GLYPH + uint32_t((i - 1) * 22 + v)), pieces[size_t((i - 1) * 21 + v - 1)]);
         }
     }
@@ -363,70 +365,147 @@ std::vector<Glyph16> representative_pairs(const std::vector<PieceUse>& uses, std
     return solve_pieces(int(pieces.size()), uses, pieces, 10, PAIRS);
 }
 
-// A pair the source never draws with a final (Baekmuk's 2,350 syllables have none of ㅍ with
-// ㅙ, of ㄸ with ㅒ, of ㅂ with ㅞ …) has no syllable to fit its part to, and the jamo pieces
-// ORed stand in: an initial and a vowel averaged over the pairs that have syllables, which
-// loses strokes that tell one initial or vowel from another (퐩 drew a ㅅ for ㅍ). Instead
-// the part is drawn by analogy from three real parts: another initial j over the same vowel v
-// and both initials over a vowel w of the same initial shape, part(i, v) being part(j, v) with
-// what j draws over w and i does not taken out, and what i draws over w and j does not put in.
-// Of the (j, w) where v and w differ least under j, three vote on each pixel (one alone
-// carries over more of one syllable's quirks), and no pixel is lit where a final may lie
-// unless some real part of v lights it there (a stroke carried over from w would run into the
-// final). Measured against Unifont's drawings over the 1,962 syllables of such parts: strokes
-// astray a syllable 7.88 / 5.92 / 6.85 / 6.37 (Batang / Gulim / Dotum / Headline) before,
-// 7.50 / 5.42 / 6.74 / 6.33 after; clumped pixels 1.80 / 0.68 / 1.44 / 7.04 before, 1.86 /
-// 0.67 / 1.39 / 5.21 after. Where no such three parts exist the jamo pieces stay. Parts that
-// syllables of the source use are never touched, so those syllables draw as before.
-std::optional<Glyph16> part_by_analogy(const std::vector<Glyph16>& pieces, const std::vector<bool>& served, int i, int v) {
-    auto part = [&](int a, int b) -> const Glyph16& { return pieces[size_t((a - 1) * 21 + b - 1)]; };
-    auto has = [&](int a, int b) { return bool(served[size_t((a - 1) * 21 + b - 1)]); };
+// glyph(a, b) is the glyph of initial a over vowel b, where has(a, b). Drawn by analogy from
+// three real glyphs: another initial j over the same vowel v and both initials over a vowel w
+// of the same initial shape (with nearby_shapes, of a nearby shape where i has none of v's),
+// glyph(i, v) being glyph(j, v) with what j draws over w and i does not taken out, and what i
+// draws over w and j does not put in. Of the (j, w) where v and w differ least under j, up to
+// three vote on each pixel (one alone carries over more of one syllable's quirks).
+template <class GlyphOf, class Has>
+std::optional<Glyph16> glyph_by_analogy(GlyphOf glyph, Has has, int i, int v, bool nearby_shapes) {
+    // The shape an initial takes over a vowel of each shape when it has none of that shape:
+    // over ㅗ ㅛ ㅡ as over ㅘ ㅙ ㅚ ㅢ and the other way round, over ㅜ ㅠ as over ㅝ ㅞ ㅟ
+    // and the other way round.
+    static const int NEARBY_SHAPE[5] = {0, 3, 4, 1, 2};
     struct Choice {
         int distance, j, w;
     };
     std::vector<Choice> choices;
-    for (int w = 1; w < 22; ++w) {
-        if (w == v || initial_set_for_vowel[w] != initial_set_for_vowel[v] || !has(i, w)) continue;
-        for (int j = 1; j < 20; ++j)
-            if (j != i && has(j, v) && has(j, w)) choices.push_back({differing_pixels(part(j, v), part(j, w)), j, w});
+    for (int round = 0; round < (nearby_shapes ? 2 : 1) && choices.empty(); ++round) {
+        const int shape = round ? NEARBY_SHAPE[initial_set_for_vowel[v]] : int(initial_set_for_vowel[v]);
+        for (int w = 1; w < 22; ++w) {
+            if (w == v || initial_set_for_vowel[w] != shape || !has(i, w)) continue;
+            for (int j = 1; j < 20; ++j)
+                if (j != i && has(j, v) && has(j, w)) choices.push_back({differing_pixels(glyph(j, v), glyph(j, w)), j, w});
+        }
     }
     if (choices.empty()) return std::nullopt;
     std::stable_sort(choices.begin(), choices.end(), [](const Choice& x, const Choice& y) { return x.distance < y.distance; });
     const size_t voters = std::min(choices.size(), size_t(3));
     std::array<int, 256> votes{};
     for (size_t c = 0; c < voters; ++c) {
-        const Glyph16 &jv = part(choices[c].j, v), &jw = part(choices[c].j, choices[c].w), &iw = part(i, choices[c].w);
+        const Glyph16 &jv = glyph(choices[c].j, v), &jw = glyph(choices[c].j, choices[c].w), &iw = glyph(i, choices[c].w);
         for (size_t k = 0; k < 32; ++k) {
             const uint8_t g = uint8_t((jv[k] & ~(jw[k] & ~iw[k])) | (iw[k] & ~jw[k]));
             for (int bit = 0; bit < 8; ++bit) votes[k * 8 + size_t(bit)] += (g >> (7 - bit)) & 1;
         }
     }
-    Glyph16 finals{}, parts_of_vowel{};
-    for (size_t f = 0; f < 2 * 27; ++f)
-        for (size_t k = 0; k < 32; ++k) finals[k] |= pieces[size_t(PAIRS) + f][k];
-    for (int j = 1; j < 20; ++j)
-        if (has(j, v))
-            for (size_t k = 0; k < 32; ++k) parts_of_vowel[k] |= part(j, v)[k];
     Glyph16 out{};
-    for (size_t k = 0; k < 32; ++k) {
+    for (size_t k = 0; k < 32; ++k)
         for (int bit = 0; bit < 8; ++bit)
             if (2 * votes[k * 8 + size_t(bit)] > int(voters)) out[k] |= uint8_t(0x80 >> bit);
-        out[k] = uint8_t(out[k] & ~(finals[k] & ~parts_of_vowel[k]));
-    }
     return out;
 }
 
-void draw_unserved_pairs_by_analogy(std::vector<Glyph16>& pieces, const std::vector<PieceUse>& uses) {
+// A syllable without a final: the source's own glyph, or for one it lacks a glyph by analogy
+// from those it has. The initial and vowel pieces ORed lose strokes where the source draws a
+// jamo in different places from syllable to syllable (Gulim's ㄲ over ㅒ came out blank, and
+// Baekmuk's ㅃ over ㅝ ㅞ ㅟ, which no syllable of it has, was blank in every font).
+Glyph16 whole_syllable(const KoreanSource& src, const PlainPieces& plain, int i, int v) {
+    auto has = [&](int a, int b) { return bool(src.present[size_t(syllable_number(a, b, 0))]); };
+    if (has(i, v)) return src.syllable[size_t(syllable_number(i, v, 0))];
+    auto glyph = [&](int a, int b) -> const Glyph16& { return src.syllable[size_t(syllable_number(a, b, 0))]; };
+    if (std::optional<Glyph16> g = glyph_by_analogy(glyph, has, i, v, true)) return *g;
+    return plain.composed(i, v);
+}
+
+// A pair the source never draws with a final (Baekmuk's 2,350 syllables have none of ㅍ with
+// ㅙ, of ㄸ with ㅒ, of ㅂ with ㅞ …, 71 pairs) has no syllable to fit its part to. Its part
+// is the pair's syllable without a final squeezed into the room a part has over a final, the
+// squeeze learned for each vowel from the pairs the source draws both ways (squeezed_pairs.h):
+// the whole glyph keeps the initial's strokes, where parts drawn by analogy from other parts
+// (the jamo pieces before them) carried over the donors' quirks and, for a vowel KS X 1001
+// draws with a final over few initials (ㅒ ㅞ ㅢ ㅖ ㅙ), lost the initial outright (Batang's
+// 뷁 had no ㅂ, ㅃ over ㅞ was blank in all four fonts). Measured against Unifont's drawings,
+// jamo by jamo (a jamo of Unifont's syllable is lost when less than half its pixels have ink
+// of the drawing within a pixel), over the 1,962 syllables of these pairs, Batang / Gulim /
+// Dotum / Headline: initials lost 6.6 / 8.6 / 9.2 / 0.1 % before, 0.1 / 0.0 / 0.1 / 0.0 %
+// after. Parts that syllables of the source use are never touched, so those syllables draw as
+// before. A vowel with no pair drawn both ways (none in Baekmuk) takes the analogy from parts.
+void draw_unserved_pairs(std::vector<Glyph16>& pieces, const std::vector<PieceUse>& uses, const KoreanSource& src,
+                         const PlainPieces& plain) {
     std::vector<bool> served(PAIRS, false);
     for (const PieceUse& u : uses) served[size_t(u.piece[0])] = true;
+    auto part = [&](int a, int b) -> const Glyph16& { return pieces[size_t((a - 1) * 21 + b - 1)]; };
+    auto has = [&](int a, int b) { return bool(served[size_t((a - 1) * 21 + b - 1)]); };
     std::vector<Glyph16> drawn = pieces;
-    for (int i = 1; i < 20; ++i)
-        for (int v = 1; v < 22; ++v) {
-            const size_t p = size_t((i - 1) * 21 + v - 1);
-            if (served[p]) continue;
-            if (std::optional<Glyph16> guess = part_by_analogy(pieces, served, i, v)) drawn[p] = *guess;
+    Glyph16 finals{};
+    for (size_t f = 0; f < 2 * 27; ++f)
+        for (size_t k = 0; k < 32; ++k) finals[k] |= pieces[size_t(PAIRS) + f][k];
+    for (int v = 1; v < 22; ++v) {
+        std::vector<std::pair<const Glyph16*, const Glyph16*>> examples;
+        Glyph16 parts_of_vowel{};
+        for (int j = 1; j < 20; ++j)
+            if (has(j, v) && src.present[size_t(syllable_number(j, v, 0))]) {
+                examples.push_back({&src.syllable[size_t(syllable_number(j, v, 0))], &part(j, v)});
+                for (size_t k = 0; k < 32; ++k) parts_of_vowel[k] |= part(j, v)[k];
+            }
+        const Squeeze squeeze = learn_squeeze(examples);
+        for (int i = 1; i < 20; ++i) {
+            if (has(i, v)) continue;
+            Glyph16& p = drawn[size_t((i - 1) * 21 + v - 1)];
+            if (!examples.empty()) {
+                p = squeezed(whole_syllable(src, plain, i, v), squeeze);
+                // A stroke the whole glyph draws low (the long stems of ㅞ, a bar Headline
+                // draws thick) stays off where a final may lie unless some real part of the
+                // vowel lights it there.
+                for (size_t k = 0; k < 32; ++k) p[k] = uint8_t(p[k] & ~(finals[k] & ~parts_of_vowel[k]));
+            }
+            else if (std::optional<Glyph16> guess = glyph_by_analogy(part, has, i, v, false))
+                p = *guess;
         }
+    }
     pieces = drawn;
+}
+
+// A final of one of the file's two sets that no syllable of the source takes (Baekmuk has ㅆ
+// under none of the vowels of the second set, ㄼ ㄽ neither, ㄿ under none of the first) is
+// fitted to nothing and comes out blank or as a few dots, under every syllable composed with
+// it. It is drawn as that final of the other set instead, moved by the offset that brings the
+// finals both sets have nearest one another.
+void draw_unserved_finals(std::vector<Glyph16>& pieces, const std::vector<PieceUse>& uses) {
+    std::array<int, 2 * 27> served{};
+    for (const PieceUse& u : uses) served[size_t(u.piece[1] - PAIRS)]++;
+    auto final_piece = [&](int set, int f) -> Glyph16& { return pieces[size_t(PAIRS + set * 27 + f)]; };
+    auto moved = [](const Glyph16& g, int dx, int dy) {
+        Glyph16 out{};
+        for (int y = 0; y < 16; ++y) {
+            const int from = y - dy;
+            if (from < 0 || from > 15) continue;
+            int row = g[size_t(2 * from)] << 8 | g[size_t(2 * from + 1)];
+            row = dx >= 0 ? row >> dx : row << -dx;
+            out[size_t(2 * y)] = uint8_t(row >> 8), out[size_t(2 * y + 1)] = uint8_t(row);
+        }
+        return out;
+    };
+    for (int set = 0; set < 2; ++set) {
+        const int other = 1 - set;
+        // Finals well served in both sets say where this set draws them against the other.
+        constexpr int WELL_SERVED = 5;
+        int best_dx = 0, best_dy = 0;
+        long best_error = -1;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                long error = 0;
+                for (int f = 0; f < 27; ++f)
+                    if (served[size_t(set * 27 + f)] >= WELL_SERVED && served[size_t(other * 27 + f)] >= WELL_SERVED)
+                        error += differing_pixels(moved(final_piece(other, f), dx, dy), final_piece(set, f));
+                if (best_error < 0 || error < best_error) best_error = error, best_dx = dx, best_dy = dy;
+            }
+        for (int f = 0; f < 27; ++f)
+            if (!served[size_t(set * 27 + f)] && served[size_t(other * 27 + f)])
+                final_piece(set, f) = moved(final_piece(other, f), best_dx, best_dy);
+    }
 }
 
 // The descent settles in a better place when it starts from the jamo pieces: each pair as its
@@ -507,7 +586,10 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets&
         best = legible_descent(best, uses, src, way == LooseWay::hamming ? max_price : 1e18, 4,
                                whole_source ? PAIRS : 0, way == LooseWay::stray_weighted ? STRAY_COST : 0,
                                way == LooseWay::stroke_keeping);
-    if (!whole_source && way == LooseWay::reading_fit) draw_unserved_pairs_by_analogy(best, uses);
+    if (!whole_source && way == LooseWay::reading_fit) {
+        draw_unserved_finals(best, uses);
+        draw_unserved_pairs(best, uses, src, jamo.plain);
+    }
     move_shared_final_strokes_to_vowels(
         best, 2, [&](int v, int f) { return two_sets[final_set_of(sets, v, f)]; },
         [](int s, int f) { return PAIRS + s * 27 + f - 1; },

@@ -134,10 +134,12 @@ void make_korean_fonts(const Options& o, const std::vector<KoreanSource>& source
         BeyondSource b = measure_beyond_source(bytes, draw_font_file(o.out, k.name), sources[n], sources[0]);
         if (b.syllables)
             std::printf("%-12s beyond the source: %s syllables, strokes added %.2f, lost %.2f a syllable against Unifont "
-                        "(its own %s: %.2f, %.2f); %s clumped (%.2f pixels a syllable); worst: %s\n",
+                        "(its own %s: %.2f, %.2f); Unifont's initial, vowel, final lost in %d, %d, %d (its own: %d, %d, %d); "
+                        "%s clumped (%.2f pixels a syllable); worst: %s\n",
                         k.name, with_commas(b.syllables).c_str(), b.per_syllable(b.added), b.per_syllable(b.lost),
                         with_commas(b.own).c_str(), b.own_per_syllable(b.own_added), b.own_per_syllable(b.own_lost),
-                        with_commas(b.clumped_syllables).c_str(), b.per_syllable(b.clumped_pixels),
+                        b.jamo_lost[0], b.jamo_lost[1], b.jamo_lost[2], b.own_jamo_lost[0], b.own_jamo_lost[1],
+                        b.own_jamo_lost[2], with_commas(b.clumped_syllables).c_str(), b.per_syllable(b.clumped_pixels),
                         beyond_source_worst_text(b).c_str());
     }
     std::printf("Korean fonts made and measured in %.1f s\n",
