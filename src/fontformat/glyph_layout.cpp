@@ -79,8 +79,13 @@ constexpr uint8_t final_set_for_vowel[22] = {
 // with the other's final (ㄱ under ㅗ with ㅏ's, ㄳ under ㅐ with ㅗ's). Unifont draws ㄴ in eleven shapes across the vowels, and lowers the bar
 // of the vowels built on ㅜ by a row over it alone, so no grouping redraws all its
 // syllables; its grouping keeps each of them nearest to its own glyph with the most
-// identical, and puts into set 3 ㄴ's place under ㅓ ㅕ ㅣ (which ㅜ and ㅟ share), which
-// leaves the composed-glyph fonts of Baekmuk the fewest syllables misread.
+// identical. In the jamo-set forms its four groups are interchangeable (relabelled, the same
+// glyphs come out, two of them swapped); the label decides only which group the composed-glyph
+// form draws from its second final set. Set 3 is the group of ㅓ ㅕ ㅜ ㅟ ㅣ: read by Tesseract,
+// the Baekmuk fonts read ㅜ with ㄴ (운 문 분 준 군 눈 둔, six readings of the words of
+// tests/fonts/data/reading-nieun.txt) best so, 720 of 912 in the four;
+// ㅗ ㅝ ㅞ ㅠ ㅡ's group there reads 583 (Headline better, Dotum 40 of 228 instead of 204), and
+// every regrouping tried that keeps the Unifont fonts legible reads fewer too.
 struct FinalGrouping {
     uint8_t final;
     uint8_t set_of_vowel[22];
