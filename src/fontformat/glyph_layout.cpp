@@ -87,7 +87,7 @@ constexpr uint8_t final_set_for_vowel[22] = {
 // than most (운 문 분 준 군 눈 둔: 732 of 912 read right in the four fonts, six readings of
 // tests/fonts/data/reading-nieun.txt). With ㅓ ㅕ in ㅗ's group (every Unifont font stays as
 // it is) they read 747, but UNIGLYPH.KOR's prose 88.2 % instead of 89.9 and Un Dotum's 92.9
-// instead of 94.2; with ㅣ too (UNIBOLD.KOR 204 syllables fewer identical) 804, but Dotum's
+// instead of 94.2; with ㅣ too (UNIBOLD.KOR 204 syllables fewer identical) 797, but Dotum's
 // prose 89.1 % instead of 91.0 and UNIGLYPH.KOR's 88.0: ㄴ under the vertical vowels, shared
 // then with ㅗ ㅡ, reads worse. The other groups in set 3 read ㅜ's syllables worse still.
 // (README, "The final sets".)
