@@ -81,8 +81,8 @@ constexpr uint8_t final_set_for_vowel[22] = {
 // syllables; its grouping keeps each of them nearest to its own glyph with the most
 // identical. In the jamo-set forms its four groups are interchangeable (relabelled, the same
 // glyphs come out, two of them swapped); the label decides only which group the composed-glyph
-// form draws from its second final set, and ㅓ ㅕ ㅜ ㅟ ㅣ's there reads ordinary prose best in
-// Baekmuk's fonts by Tesseract. Baekmuk draws ㄴ under ㅜ a column or two left of where it
+// form draws from its second final set, and ㅓ ㅕ ㅜ ㅟ ㅣ's there reads ordinary prose best by
+// Tesseract (Baekmuk's fonts, UNIGLYPH.KOR and the outline fonts taken together). Baekmuk draws ㄴ under ㅜ a column or two left of where it
 // draws it under ㅓ ㅕ ㅣ, with ㅜ's stem running down beside it, so ㅜ with them reads worse
 // than most (운 문 분 준 군 눈 둔: 732 of 912 read right in the four fonts, six readings of
 // tests/fonts/data/reading-nieun.txt). With ㅓ ㅕ in ㅗ's group (every Unifont font stays as
