@@ -5,7 +5,9 @@
       The whole benchmark: every shipped Korean font against its source, imports of Nanum
       Gothic and Un Dotum in each form, and for each way of making a loose source legible
       (VEK_FONTGEN_LOOSE) the Baekmuk fonts and the imports made so. Prints, per font and
-      text, the share of syllables read right in the source and in the font.
+      text, the share of syllables read right in the source and in the font. The fonts of the
+      composed-glyph form also read words full of ㅜ with a final ㄴ (reading-nieun.txt: 운 문
+      분 준 군 눈 둔, where that form's two final sets are tightest).
   reading-bench.py read FONT TEXT [SHEET-OPTIONS...]
       One reading: prints "RIGHT TOTAL PERCENT" for TEXT (a file) drawn in FONT.
 
@@ -151,7 +153,8 @@ def main():
     fontgen = fontgen_path(args.build)
     work = args.work or tempfile.mkdtemp(prefix='reading-bench-')
     texts = {'prose': plain_text(os.path.join(DATA, 'reading-prose.txt')), 'program': program_text(),
-             'beyond KS': plain_text(os.path.join(DATA, 'reading-beyond-ks.txt'))}
+             'beyond KS': plain_text(os.path.join(DATA, 'reading-beyond-ks.txt')),
+             'nieun': plain_text(os.path.join(DATA, 'reading-nieun.txt'))}
     ways = [w for w in args.ways.split(',') if w]
     started = time.time()
 
@@ -178,17 +181,18 @@ def main():
     first = made[ways[0]]
     for name in ('VEK', 'UNIBDSL', 'UNIBOLD', 'UNISLANT', 'UNIGLYPH'):
         rows.append((name + '.KOR', os.path.join(first, name + '.KOR'), 'Unifont',
-                     ('prose', 'program', 'beyond KS') if name == 'VEK' else ('prose', 'program')))
+                     ('prose', 'program', 'beyond KS') if name == 'VEK' else
+                     ('prose', 'program', 'nieun') if name == 'UNIGLYPH' else ('prose', 'program')))
     for way in ways:
         for name, src in (('BATANG', 'batang16'), ('GULIM', 'gulim16'), ('DOTUM', 'dotum16'), ('HEADLINE', 'hline16')):
             rows.append(('%s.KOR %s' % (name, way), os.path.join(made[way], name + '.KOR'), 'Baekmuk ' + src,
-                         ('prose', 'program')))
+                         ('prose', 'program', 'nieun')))
             if way == ways[0]:
                 rows.append(('%s.KOR %s' % (name, way), os.path.join(made[way], name + '.KOR'), 'Unifont', ('beyond KS',)))
         for label, src in (('NANUM', 'Nanum Gothic'), ('UNDOTUM', 'Un Dotum')):
             for form in ('composed', '10set', '8set'):
                 rows.append(('%s %s %s' % (label, form, way), os.path.join(made[way], '%s-%s.KOR' % (label, form)), src,
-                             ('prose', 'program')))
+                             ('prose', 'program', 'nieun') if form == 'composed' else ('prose', 'program')))
     jobs = {}
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         def want(font, options, text):

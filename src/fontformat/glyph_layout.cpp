@@ -79,8 +79,18 @@ constexpr uint8_t final_set_for_vowel[22] = {
 // with the other's final (ㄱ under ㅗ with ㅏ's, ㄳ under ㅐ with ㅗ's). Unifont draws ㄴ in eleven shapes across the vowels, and lowers the bar
 // of the vowels built on ㅜ by a row over it alone, so no grouping redraws all its
 // syllables; its grouping keeps each of them nearest to its own glyph with the most
-// identical, and puts into set 3 ㄴ's place under ㅓ ㅕ ㅣ (which ㅜ and ㅟ share), which
-// leaves the composed-glyph fonts of Baekmuk the fewest syllables misread.
+// identical. In the jamo-set forms its four groups are interchangeable (relabelled, the same
+// glyphs come out, two of them swapped); the label decides only which group the composed-glyph
+// form draws from its second final set, and ㅓ ㅕ ㅜ ㅟ ㅣ's there reads ordinary prose best by
+// Tesseract (Baekmuk's fonts, UNIGLYPH.KOR and the outline fonts taken together). Baekmuk draws ㄴ under ㅜ a column or two left of where it
+// draws it under ㅓ ㅕ ㅣ, with ㅜ's stem running down beside it, so ㅜ with them reads worse
+// than most (운 문 분 준 군 눈 둔: 732 of 912 read right in the four fonts, six readings of
+// tests/fonts/data/reading-nieun.txt). With ㅓ ㅕ in ㅗ's group (every Unifont font stays as
+// it is) they read 747, but UNIGLYPH.KOR's prose 88.2 % instead of 89.9 and Un Dotum's 92.9
+// instead of 94.2; with ㅣ too (UNIBOLD.KOR 204 syllables fewer identical) 797, but Dotum's
+// prose 89.1 % instead of 91.0 and UNIGLYPH.KOR's 88.0: ㄴ under the vertical vowels, shared
+// then with ㅗ ㅡ, reads worse. The other groups in set 3 read ㅜ's syllables worse still.
+// (README, "The final sets".)
 struct FinalGrouping {
     uint8_t final;
     uint8_t set_of_vowel[22];

@@ -10,6 +10,7 @@
 
 #include "fontformat/glyph_layout.h"
 #include "fontformat/hangul_table.h"
+#include "final_strokes.h"
 #include "legibility.h"
 #include "legible_descent.h"
 #include "platform/settings.h"
@@ -569,13 +570,20 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets&
     // pixels from its drawings, and the repairs that would bring them all nearer to their own
     // glyphs than to any other are strokes drawn a second time a pixel or two from the first,
     // in every syllable the piece serves; the count finds them legible, a reader sees stray
-    // dots and clumps. Its plain pieces are fitted once more by the reader's measure instead.
+    // dots and clumps. Its plain pieces are fitted once more by the reader's measure instead,
+    // and the foot of a stem that a shared final took over goes back to its vowel's parts
+    // (final_strokes.h; prose read by Tesseract, Batang / Gulim / Dotum / Headline: 92.3 /
+    // 90.4 / 92.0 / 87.3 % before, 92.1 / 90.7 / 91.0 / 91.0 after).
     // (Repairs by differing pixels, VEK_FONTGEN_LOOSE=hamming, were made there only where they
     // cost no more than they gained.)
     const bool loose = legible && best_legibility.mean() > LOOSE_FIT_MEAN;
     const LooseWay way = loose ? loose_way(LooseWay::reading_fit) : LooseWay::hamming;
     if (way == LooseWay::representative) best = representative_pairs(uses, best);
-    if (way == LooseWay::reading_fit) best = solve_pieces_for_reading(PAIRS + 2 * 27, uses, best);
+    if (way == LooseWay::reading_fit) {
+        best = solve_pieces_for_reading(PAIRS + 2 * 27, uses, best);
+        give_final_strokes_to_parts(best, uses, PAIRS);
+        best = solve_pieces_for_reading(PAIRS + 2 * 27, uses, best);
+    }
     const double max_price = whole_source ? 1e18 : 1.0;
     // From a whole source the initial-plus-vowel parts take no repair that breaks an identical
     // syllable (such a repair puts a stroke of one final into every syllable of a pair: the
