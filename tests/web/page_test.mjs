@@ -615,7 +615,25 @@ test('tones: the program\'s beeps, of the same lengths, as square waves through 
     const r = headlessRun(headless, script, { VEK_TONES: '1' });
     const headlessTones = [...r.err.matchAll(/tone (\d+) Hz (\d+) ms/g)].map((m) => m[1] + '/' + m[2]);
     assert.ok(headlessTones.length >= 2, 'the headless run beeped: ' + r.err);
-    await p.type(script);
+    // The audio context runs while the tones sound and is suspended as soon as they have
+    // played out (its clock past their end when it stops), also after a tone that took it up
+    // again.
+    const suspendedAfter = async (tones, seen, what) => {
+      await p.page.until(`vekfont.tones.length === ${tones} && vekfont.audioChanges.slice(${seen}).some((c) => c.state === 'suspended')`, { what });
+      const changes = await p.evaluate('vekfont.audioChanges');
+      const at = changes.findIndex((c, i) => i >= seen && c.state === 'suspended');
+      const stop = changes[at], run = changes.slice(0, at).filter((c) => c.state === 'running').pop();
+      assert.ok(run && run.time < stop.until, `${what}: the context ran before the tone's end`);
+      assert.ok(stop.time >= stop.until, `${what}: stopped at ${stop.time} s, the tones end at ${stop.until} s`);
+      // Soon after: the tone's 50 ms and the output's latency, not seconds.
+      assert.ok(stop.at - run.at < 2000, `${what}: suspended ${Math.round(stop.at - run.at)} ms after it ran`);
+      return at + 1;
+    };
+    await p.type('Up');
+    const seen = await suspendedAfter(1, 0, 'after the first beep');
+    await p.type('Up');
+    await suspendedAfter(2, seen, 'after the second beep, which took the context up again');
+    await p.type('Alt-X y');
     await p.page.until('vekfont.exitStatus === 10');
     assert.deepEqual(await p.evaluate('vekfont.tones'), headlessTones);
 
