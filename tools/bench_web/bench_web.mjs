@@ -153,14 +153,18 @@ const HOOKS = `(() => {
   };
   // A frame drawn on the canvas reaches the screen at the browser's next animation frame.
   b.painted = [];
-  // The canvas of the first few frames drawn while an effect is looked for.
+  // The canvas of the first few frames drawn while an effect is looked for, read once the
+  // frame is shown (reading it at once would hold up the showing), unless another came first.
   b.effect = null;
   p.present = (...args) => {
     present(...args);
     const at = performance.now();
     const i = b.frames.push(at) - 1;
-    requestAnimationFrame(() => (b.painted[i] = performance.now()));
-    if (b.effect && b.effect.length < 4) b.effect.push({ at, picture: ${readCanvas(640, 400)} });
+    const effect = b.effect && b.effect.length < 4 ? b.effect : null;
+    requestAnimationFrame(() => {
+      b.painted[i] = performance.now();
+      if (effect && b.frames.length === i + 1) effect.push({ at, picture: ${readCanvas(640, 400)} });
+    });
   };
   p.wait = (ms) => (b.hold ? b.hold.promise : wait(ms));
   return true;
