@@ -42,6 +42,10 @@ public:
     // into the buffer; when there are none, wait until one arrives or until the next timer
     // tick, whichever is first.
     virtual void wait_for_input() = 0;
+    // While open, when the program looks again right after it took a key, still at work on
+    // it: deliver the events already pending, without drawing or waiting (nothing, for a back
+    // end whose keys come only when the program waits).
+    virtual void deliver_pending() {}
     // While open, the PC speaker's tones.
     virtual void play_tone(uint16_t frequency_hz, uint16_t duration_ms) = 0;
     // Told after every drawing call while the display is taken, for a back end that keeps its

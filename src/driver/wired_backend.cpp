@@ -21,6 +21,7 @@ void WiredBackend::close() {
 }
 
 void WiredBackend::wait_for_input() { backend_->wait_for_input(); }
+void WiredBackend::deliver_pending() { backend_->deliver_pending(); }
 
 void WiredBackend::play_tone(uint16_t frequency_hz, uint16_t duration_ms) {
     backend_->play_tone(frequency_hz, duration_ms);

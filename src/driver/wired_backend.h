@@ -27,6 +27,7 @@ public:
 
 private:
     void wait_for_input() override;
+    void deliver_pending() override;
     void play_tone(uint16_t frequency_hz, uint16_t duration_ms) override;
 
     std::unique_ptr<DriverBackend> backend_;

@@ -19,6 +19,8 @@ struct Bios {
     // Since the last wait began: the program read the tick count or took a key (at power-on
     // nothing is known of it, so the first wait wants a tick).
     bool looked = true;
+    // It took a key and has not looked at the empty buffer since.
+    bool key_just_taken = false;
     // The tick it named after its last read of the tick count, if any.
     bool named = false;
     uint32_t named_tick = 0;
@@ -79,6 +81,15 @@ void wait_for_source() {
     b.in_wait = false;
 }
 
+// The program looks again while still at work on the key it took: only what is pending.
+void take_pending() {
+    Bios& b = bios();
+    b.key_just_taken = false;
+    b.in_wait = true;
+    if (b.source) b.source->deliver_pending();
+    b.in_wait = false;
+}
+
 }  // namespace
 
 void bios_set_input_source(BiosInputSource* source) { bios().source = source; }
@@ -86,7 +97,12 @@ BiosInputSource* bios_input_source() { return bios().source; }
 
 bool bios_key_peek(uint16_t* word) {
     Bios& b = bios();
-    if (b.count == 0) wait_for_source();
+    if (b.count == 0) {
+        if (b.key_just_taken)
+            take_pending();
+        else
+            wait_for_source();
+    }
     if (b.count == 0) return false;
     if (word) *word = b.buffer[b.head];
     return true;
@@ -101,6 +117,7 @@ uint16_t bios_key_read() {
     --b.count;
     b.looked = true;
     b.named = false;
+    b.key_just_taken = true;
     return word;
 }
 
@@ -176,6 +193,7 @@ void bios_reset() {
     b.tick_override = nullptr;
     b.looked = true;
     b.named = false;
+    b.key_just_taken = false;
     b.in_wait = false;
     b.wanted = true;
 }

@@ -11,6 +11,11 @@
 // nothing but a key can change what it does: the source may sleep until an event
 // (bios_wanted_tick). A program that read the tick count wants the next tick, unless it then
 // named a later one (bios_next_tick_wanted), as a blinking cursor does for its next phase.
+//
+// A program's first look at the empty buffer after it took a key comes while it is still at
+// work on that key (a blinking cursor has yet to be drawn in its new place): the source then
+// only hands over what is already pending, and neither shows a frame nor sleeps, so that the
+// frame shown at the next look holds the key's whole effect.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +39,10 @@ public:
     // Deliver pending events into the buffer; when there are none, wait until one arrives or
     // until the tick the program wants (bios_wanted_tick), whichever is first.
     virtual void wait_for_input() = 0;
+    // The program has just taken a key and looks again before it has finished with it: deliver
+    // the events already pending (so that keys typed ahead stay ahead), without drawing or
+    // waiting. A source whose keys come only when the program waits does nothing.
+    virtual void deliver_pending() {}
 };
 
 void bios_set_input_source(BiosInputSource* source);

@@ -53,6 +53,16 @@ bool parse_memory_size(const char* text, uint32_t* value) {
     return true;
 }
 
+// 589824 as "589,824", as the program's other messages write their figures.
+std::string with_commas(uint32_t n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
 // A malformed setting is named on stderr and the default stands, as the other settings of the
 // substitute PC do (VEK_DRIVES).
 void configure_from_environment(Arena& a) {
@@ -64,8 +74,8 @@ void configure_from_environment(Arena& a) {
             a.heap_size = value;
         else
             say_about_setting("vekfont: VEK_CONV_MEMORY='" + std::string(text) + "' is not a number of bytes from 0 to " +
-                              std::to_string(FAR_DEFAULT_SIZE) + " (decimal, or hexadecimal after 0x); ignored, the " +
-                              "program has " + std::to_string(FAR_DEFAULT_SIZE) + " bytes");
+                              with_commas(FAR_DEFAULT_SIZE) + " (decimal, or hexadecimal after 0x); ignored, the " +
+                              "program has " + with_commas(FAR_DEFAULT_SIZE) + " bytes");
     }
 }
 

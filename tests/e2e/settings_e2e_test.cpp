@@ -49,7 +49,8 @@ TEST(SettingsOfThePrograms, ToneLogIsOnOnlyForOne) {
     }
 }
 
-// fontgen's switch is read whatever it is asked to do.
+// fontgen's switch is read where glyphs are searched by their differing pixels, and only
+// there: --help says nothing of a bad value, an import (of a Korean font exported here) names it.
 TEST(SettingsOfThePrograms, PlainPopcountIsOnOnlyForOne) {
     struct Case {
         const char* env;
@@ -57,12 +58,18 @@ TEST(SettingsOfThePrograms, PlainPopcountIsOnOnlyForOne) {
     } cases[] = {{"VEK_PLAIN_POPCOUNT=", false}, {"VEK_PLAIN_POPCOUNT=0", false}, {"VEK_PLAIN_POPCOUNT=1", false},
                  {"VEK_PLAIN_POPCOUNT=on", true}};
     TempDir dir;
+    ProgramResult exported = run_program(
+        "fontgen", {"export", std::string(VEK_HOME_DIR) + "/UNIBOLD.KOR", "-o", dir.file("source.hex")}, dir.path());
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const char* message = "fontgen: VEK_PLAIN_POPCOUNT='on' is not 0 or 1; ignored, the processor's population "
+                          "count is used\n";
     for (const Case& c : cases) {
-        ProgramResult r = run_program("fontgen", {"--help"}, dir.path(), {c.env});
-        EXPECT_EQ(contains(r.err, "fontgen: VEK_PLAIN_POPCOUNT='on' is not 0 or 1; ignored, the processor's population "
-                                  "count is used\n"),
-                  c.said)
-            << c.env << r.err;
+        ProgramResult help = run_program("fontgen", {"--help"}, dir.path(), {c.env});
+        EXPECT_FALSE(contains(help.err, message)) << c.env << help.err;
+        ProgramResult imported =
+            run_program("fontgen", {"import", dir.file("source.hex"), "-o", dir.file("MADE.KOR"), "--replace"}, dir.path(), {c.env});
+        EXPECT_EQ(imported.status, 0) << c.env << imported.err;
+        EXPECT_EQ(contains(imported.err, message), c.said) << c.env << imported.err;
     }
 }
 

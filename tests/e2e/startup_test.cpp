@@ -120,8 +120,8 @@ TEST(Startup, MemorySettingIsReadWholeOrNotAtAll) {
                                       {std::string("VEK_CONV_MEMORY=") + bad, "VEK_KEYS=Alt-X y"});
         EXPECT_EQ(r.status, 10) << bad << ": " << r.out;
         EXPECT_EQ(r.err, std::string("vekfont: VEK_CONV_MEMORY='") + bad +
-                             "' is not a number of bytes from 0 to 589824 (decimal, or hexadecimal after 0x); "
-                             "ignored, the program has 589824 bytes\n")
+                             "' is not a number of bytes from 0 to 589,824 (decimal, or hexadecimal after 0x); "
+                             "ignored, the program has 589,824 bytes\n")
             << bad;
     }
 }

@@ -13,6 +13,7 @@
 #include "hangul/line_editor.h"
 #include "hangul/line_model.h"
 #include "keyboard/input_mode.h"
+#include "platform/bios.h"
 #include "platform/far_memory.h"
 #include "screen/driver_calls.h"
 #include "screen/johab.h"
@@ -74,8 +75,26 @@ protected:
         return {result, std::string(buffer)};
     }
 
-    // Runs an edit until the key script runs out, leaving the editor's state to be inspected.
-    // The window and the attribute stack of an edit broken off before are forgotten first.
+    // Keeps the screen as the program's first look after each key finds it: the key's effect,
+    // before the blinking cursor is drawn in its place.
+    class ScreenAfterKey : public BiosInputSource {
+    public:
+        ScreenAfterKey() : inner_(bios_input_source()) { bios_set_input_source(this); }
+        ~ScreenAfterKey() override { bios_set_input_source(inner_); }
+        void wait_for_input() override { inner_->wait_for_input(); }
+        void deliver_pending() override {
+            shown = screen_copy();
+            inner_->deliver_pending();
+        }
+        std::vector<uint8_t> shown;
+
+    private:
+        BiosInputSource* inner_;
+    };
+
+    // Runs an edit until the key script runs out, leaving the editor's state to be inspected,
+    // and the screen as the last key left it (without the cursor the wait then draws). The
+    // window and the attribute stack of an edit broken off before are forgotten first.
     void edit_until_keys_end(Editor e, const std::string& initial, const std::string& keys,
                              const char* prompt = NAME_PROMPT.c_str()) {
         window_area_used = 0;
@@ -83,7 +102,13 @@ protected:
         attr_stack_reset();
         load_buffer(initial);
         type_keys(keys);
+        ScreenAfterKey after_key;
         EXPECT_THROW(call(e, 79, prompt), KeyScriptEnded);
+        Framebuffer& fb = screen();
+        if (after_key.shown.empty()) return;
+        for (int y = 0; y < fb.height(); ++y)
+            for (int col = 0; col < fb.columns(); ++col)
+                fb.cell_byte(col, y / 16, y % 16) = after_key.shown[size_t(y) * fb.columns() + size_t(col)];
     }
 
     // What a Johab text looks like drawn from the first cell of a row (with attribute 1, as the

@@ -23,8 +23,13 @@ public:
     }
     ~Watcher() override { bios_reset(); }
     void wait_for_input() override {
+        ++waits;
         wanted = bios_wanted_tick(&tick);
         if (during) during();
+    }
+    void deliver_pending() override {
+        ++pending_asks;
+        if (pending) pending();
     }
     // One look at the empty buffer; what the wait was told.
     bool look(uint32_t* at = nullptr) {
@@ -35,7 +40,8 @@ public:
     }
     bool wanted = false;
     uint32_t tick = 0;
-    std::function<void()> during;
+    int waits = 0, pending_asks = 0;
+    std::function<void()> during, pending;
 };
 
 TEST(BiosWait, WantsATickOnlyAfterTheProgramLooked) {
@@ -67,9 +73,11 @@ TEST(BiosWait, WantsATickOnlyAfterTheProgramLooked) {
     EXPECT_TRUE(w.look(&at));
     EXPECT_EQ(at, 106u);
 
-    // It took a key: the next tick, for whatever the key led to.
+    // It took a key: its first look only takes what is pending, the next wants the next tick,
+    // for whatever the key led to.
     bios_key_push(0x1C0D);
     EXPECT_EQ(bios_key_read(), 0x1C0D);
+    EXPECT_FALSE(bios_key_peek(nullptr));
     EXPECT_TRUE(w.look(&at));
     EXPECT_EQ(at, 106u);
     EXPECT_FALSE(w.look());
@@ -90,7 +98,44 @@ TEST(BiosWait, TheSourcesOwnReadsAreNotTheProgramsAndKeysItDeliversAre) {
     EXPECT_FALSE(w.wanted);
     EXPECT_EQ(bios_key_read(), 0x1579);
     w.during = nullptr;
+    EXPECT_FALSE(bios_key_peek(nullptr));
     EXPECT_TRUE(w.look());
+}
+
+// Right after a key the program is still at work on it (a cursor is yet to be drawn in its new
+// place): its first look at the empty buffer neither waits nor lets the source draw, but keys
+// typed ahead are handed over; reading the tick count does not change that, a second look waits.
+TEST(BiosWait, TheFirstLookAfterAKeyTakesOnlyWhatIsPending) {
+    Watcher w;
+    bios_key_push(0x1E61);
+    EXPECT_EQ(bios_key_read(), 0x1E61);
+    bios_ticks();
+    EXPECT_FALSE(bios_key_peek(nullptr));
+    EXPECT_EQ(w.waits, 0);
+    EXPECT_EQ(w.pending_asks, 1);
+    uint32_t at = 0;
+    bios_next_tick_wanted(103);
+    EXPECT_TRUE(w.look(&at));
+    EXPECT_EQ(at, 103u);
+    EXPECT_EQ(w.waits, 1);
+    EXPECT_EQ(w.pending_asks, 1);
+
+    // A key typed ahead, handed over at that first look: taken at once, and again only the
+    // first look after it asks for what is pending.
+    bios_key_push(0x3062);
+    EXPECT_EQ(bios_key_read(), 0x3062);
+    w.pending = [] { bios_key_push(0x2E63); };
+    uint16_t word = 0;
+    EXPECT_TRUE(bios_key_peek(&word));
+    EXPECT_EQ(word, 0x2E63);
+    EXPECT_EQ(w.waits, 1);
+    EXPECT_EQ(bios_key_read(), 0x2E63);
+    w.pending = nullptr;
+    EXPECT_FALSE(bios_key_peek(nullptr));
+    EXPECT_EQ(w.pending_asks, 3);
+    EXPECT_EQ(w.waits, 1);
+    EXPECT_TRUE(w.look());
+    EXPECT_EQ(w.waits, 2);
 }
 
 TEST(BiosWait, MillisecondsUntilTheWantedTick) {

@@ -86,35 +86,57 @@ TEST_F(Cursors, KeyAlreadyWaitingEndsTheWaitWithoutDrawing) {
     }
 }
 
-// Three ticks shown, three hidden, and hidden again whenever the wait ends.
-TEST_F(Cursors, BlinkOnTheTickCountAndEndHidden) {
+// Three ticks shown, three hidden, counted from the wait's first look at the clock, and
+// hidden again whenever the wait ends. Right after a key (every dialog's wait but its first)
+// the cursor is drawn before the first wait, so the frame shown then has it in its new place.
+TEST_F(Cursors, BlinkFromTheWaitsStartAndEndHidden) {
     for (const Wait& w : WAITS)
-        for (uint32_t start : {0u, 1u, 2u, 3u, 5u, 0xFFFFFFFEu})
-            for (uint32_t key_at : {1u, 2u, 3u, 4u, 5u, 8u, 13u}) {
-                SCOPED_TRACE(std::string(w.name) + " start " + std::to_string(start) + " key at wait " +
-                             std::to_string(key_at));
-                auto before = screen_copy();
-                w.flip(20, 7);
-                if (w.wide) w.flip(21, 7);
-                auto shown = screen_copy();
-                set_screen(before);
+        for (bool after_key : {true, false})
+            for (uint32_t start : {0u, 1u, 2u, 3u, 5u, 0xFFFFFFFEu})
+                for (uint32_t key_at : {1u, 2u, 3u, 4u, 5u, 8u, 13u}) {
+                    SCOPED_TRACE(std::string(w.name) + (after_key ? " after a key" : "") + " start " +
+                                 std::to_string(start) + " key at wait " + std::to_string(key_at));
+                    auto before = screen_copy();
+                    w.flip(20, 7);
+                    if (w.wide) w.flip(21, 7);
+                    auto shown = screen_copy();
+                    set_screen(before);
+                    if (after_key) {
+                        bios_key_push(0x1C0D);
+                        get_key();
+                    } else {
+                        // Looks at the empty buffer since the last key (no key just taken).
+                        struct Quiet : BiosInputSource {
+                            void wait_for_input() override {}
+                        } quiet;
+                        BiosInputSource* inner = bios_input_source();
+                        bios_set_input_source(&quiet);
+                        EXPECT_FALSE(bios_key_peek(nullptr));
+                        EXPECT_FALSE(bios_key_peek(nullptr));
+                        bios_set_input_source(inner);
+                    }
 
-                std::vector<std::vector<uint8_t>> seen;
-                ticks_now = start;
-                {
-                    TickedKeys source(key_at, 0x1E61, [&] { seen.push_back(screen_copy()); });
-                    w.wait(20, 7);
+                    std::vector<std::vector<uint8_t>> seen;
+                    ticks_now = start;
+                    {
+                        TickedKeys source(key_at, 0x1E61, [&] { seen.push_back(screen_copy()); });
+                        w.wait(20, 7);
+                    }
+                    ASSERT_EQ(seen.size(), key_at);
+                    // The first wait comes before the first look at the clock unless a key was
+                    // just taken; from that look on, the phase of each tick since decides.
+                    uint32_t first = after_key ? 1 : 2;
+                    if (!after_key) {
+                        EXPECT_EQ(seen[0], before);
+                    }
+                    for (uint32_t k = first; k <= key_at; ++k) {
+                        bool visible = (k - first) % 6 < 3;
+                        EXPECT_EQ(seen[k - 1], visible ? shown : before) << "wait " << k;
+                    }
+                    EXPECT_EQ(screen_copy(), before);
+                    EXPECT_EQ(key_available(), 1);
+                    get_key();
                 }
-                ASSERT_EQ(seen.size(), key_at);
-                // At wait k the phase of tick start + k - 1 decided the cursor.
-                for (uint32_t k = 2; k <= key_at; ++k) {
-                    bool visible = (start + k - 1) % 6 < 3;
-                    EXPECT_EQ(seen[k - 1], visible ? shown : before) << "wait " << k;
-                }
-                EXPECT_EQ(screen_copy(), before);
-                EXPECT_EQ(key_available(), 1);
-                get_key();
-            }
 }
 
 TEST_F(Cursors, BottomLinePromptBlinksRightAfterItsText) {

@@ -3,11 +3,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/font_library.h"
 #include "app/main_screen.h"
 #include "driver/terminal/cell_reader.h"
 #include "driver/driver.h"
+#include "fontformat/glyph_layout.h"
 #include "fonts/english_fonts.h"
 #include "fonts/korean_font.h"
 #include "screen/driver_calls.h"
@@ -233,4 +235,38 @@ TEST_F(CellReading, DirectoryFontsAreReadWhenNeededOncePerContent) {
     for (int r = 0; r < 16; ++r) screen().cell_byte(10, 4, r) = uint8_t(0x5A ^ (r * 29));
     fresh.read_row(screen(), 4);
     EXPECT_EQ(fresh.directory_fonts_read(), 3);
+}
+
+// A syllable being typed without its initial (the initial filler, ㅜ, ㅅ), read from its pixels
+// alone, as a name picture from the library is after a restart. The jamo-set fonts draw it
+// with no initial, and it reads as the filler spelling; the composed-glyph fonts have no row
+// for a missing initial, so ㅇ's row stands in and the picture is 웃's, pixel for pixel: it
+// rightly reads as 웃 there (nothing on the screen tells them apart).
+TEST_F(CellReading, AHalfTypedSyllableReadsAsWhatItsPictureIs) {
+    load_built_fonts();
+    const std::string half = "\x86\x95";  // Johab: initial filler, ㅜ, ㅅ
+    const std::string whole = utf8_to_johab("웃");
+    int composed = 0, jamo_sets = 0;
+    for (const auto& e : std::filesystem::directory_iterator(VEK_HOME_DIR)) {
+        std::string name = e.path().filename().string();
+        if (e.path().extension() != ".KOR") continue;
+        SCOPED_TRACE(name);
+        ASSERT_EQ(std::system(("cp " + e.path().string() + " .").c_str()), 0);
+        ASSERT_EQ(load_korean_font(name.c_str()), 1);
+        put_text(0, 3, half.c_str());
+        put_text(4, 3, whole.c_str());
+        bool same_pixels = true;
+        for (int y = 3 * 16; y < 4 * 16; ++y)
+            for (int x = 0; x < 2; ++x) same_pixels = same_pixels && screen().pixel_row(y)[x] == screen().pixel_row(y)[x + 4];
+        bool composed_form = std::filesystem::file_size(e.path()) == GLYPH_TABLE_FONT;
+        EXPECT_EQ(same_pixels, composed_form);
+        (composed_form ? composed : jamo_sets)++;
+        CellReader fresh;
+        fresh.update_fonts(driver_font_buffers());
+        std::vector<CellText> cells = fresh.read_row(screen(), 3);
+        EXPECT_EQ(cells[0].utf8, composed_form ? "웃" : "\u115F\u116E\u11BA");
+        EXPECT_EQ(cells[4].utf8, "웃");
+    }
+    EXPECT_GT(composed, 0);
+    EXPECT_GT(jamo_sets, 0);
 }

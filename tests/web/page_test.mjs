@@ -546,6 +546,66 @@ test('a dialog without a blinking cursor sleeps until a key; a blinking cursor w
   }
 });
 
+// The first frame the page draws after the program took each key, read from the canvas as it
+// is drawn.
+const FIRST_FRAME_AFTER_KEY = `(() => {
+  const p = Module.vekPage, take = p.takeEvent, present = p.present;
+  window.__firstFrame = null;
+  let armed = false;
+  p.takeEvent = () => {
+    const e = take();
+    if (e && (e.bits & 1) !== 0 && !/^(Shift|Control|Alt)/.test(e.code)) { armed = true; window.__firstFrame = null; }
+    return e;
+  };
+  p.present = (...args) => {
+    present(...args);
+    if (armed) { armed = false; window.__firstFrame = ${readCanvas(640, 400)}; }
+  };
+  return true;
+})()`;
+
+test('a key that only moves a blinking cursor shows in the very next frame, in every dialog with a cursor, at any moment of the blink', async () => {
+  const headless = new HeadlessHome(BIN, HOME);
+  const p = await ManagerPage.open();
+  const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+  // The headless driver's picture at the program's first wait after the keys.
+  const picture = (script, name) => {
+    const r = headless.run(script, { VEK_SCREEN: headless.file(name) });
+    assert.equal(r.status, 3, 'the headless run ended with ' + r.status + ': ' + r.err);
+    return readPng(headless.file(name));
+  };
+  try {
+    await p.evaluate(FIRST_FRAME_AFTER_KEY);
+    let typed = '';
+    for (const { dialog, open, moves } of [
+      { dialog: 'symbol picker', open: 'Ins Enter Enter F4', moves: ['Right', 'Down', 'Left', 'Up', 'Right', 'Right', 'Left', 'Left'] },
+      { dialog: 'Hangul editor', open: 'Esc a b c Home', moves: ['Right', 'Right', 'Left', 'End', 'Home', 'Right'] },
+    ]) {
+      await p.type(open);
+      typed += ' ' + open;
+      await p.idle();
+      let before = picture(typed, 'before.png');
+      for (const [i, move] of moves.entries()) {
+        // Anywhere in the cursor's six-tick period (330 ms).
+        await pause(Math.random() * 330);
+        await p.evaluate('window.__firstFrame = null');
+        await p.key(scriptSteps(move)[0].events);
+        typed += ' ' + move;
+        const want = picture(typed, 'after.png');
+        assert.ok(differingPixels(want, before) > 0, `${dialog}, key ${i + 1} (${move}): the move shows in the headless picture`);
+        await p.page.until('window.__firstFrame !== null', { what: `${dialog}: the frame of key ${i + 1}` });
+        const first = canvasPicture(await p.evaluate('window.__firstFrame'));
+        assert.equal(differingPixels(first, want), 0, `${dialog}, key ${i + 1} (${move}): the first frame after it is the picture of its effect`);
+        before = want;
+        await p.idle();
+      }
+    }
+  } finally {
+    await p.close();
+    headless.remove();
+  }
+});
+
 test('tones: the program\'s beeps, of the same lengths, as square waves through Web Audio', async () => {
   const headless = new HeadlessHome(BIN, HOME);
   const p = await ManagerPage.open();
@@ -555,7 +615,25 @@ test('tones: the program\'s beeps, of the same lengths, as square waves through 
     const r = headlessRun(headless, script, { VEK_TONES: '1' });
     const headlessTones = [...r.err.matchAll(/tone (\d+) Hz (\d+) ms/g)].map((m) => m[1] + '/' + m[2]);
     assert.ok(headlessTones.length >= 2, 'the headless run beeped: ' + r.err);
-    await p.type(script);
+    // The audio context runs while the tones sound and is suspended as soon as they have
+    // played out (its clock past their end when it stops), also after a tone that took it up
+    // again.
+    const suspendedAfter = async (tones, seen, what) => {
+      await p.page.until(`vekfont.tones.length === ${tones} && vekfont.audioChanges.slice(${seen}).some((c) => c.state === 'suspended')`, { what });
+      const changes = await p.evaluate('vekfont.audioChanges');
+      const at = changes.findIndex((c, i) => i >= seen && c.state === 'suspended');
+      const stop = changes[at], run = changes.slice(0, at).filter((c) => c.state === 'running').pop();
+      assert.ok(run && run.time < stop.until, `${what}: the context ran before the tone's end`);
+      assert.ok(stop.time >= stop.until, `${what}: stopped at ${stop.time} s, the tones end at ${stop.until} s`);
+      // Soon after: the tone's 50 ms and the output's latency, not seconds.
+      assert.ok(stop.at - run.at < 2000, `${what}: suspended ${Math.round(stop.at - run.at)} ms after it ran`);
+      return at + 1;
+    };
+    await p.type('Up');
+    const seen = await suspendedAfter(1, 0, 'after the first beep');
+    await p.type('Up');
+    await suspendedAfter(2, seen, 'after the second beep, which took the context up again');
+    await p.type('Alt-X y');
     await p.page.until('vekfont.exitStatus === 10');
     assert.deepEqual(await p.evaluate('vekfont.tones'), headlessTones);
 

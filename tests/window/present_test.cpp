@@ -102,7 +102,11 @@ TEST_F(Present, QueuedKeysAndTheirTonesShowOnlyTheLastFrame) {
     const size_t during_burst = shown.size();
     EXPECT_LE(during_burst, size_t(burst_ms.count() / 100))
         << "frames shown while keys were waiting, in " << burst_ms.count() << " ms";
-    peek_key(nullptr);  // the program waits: now the frame
+    // The program's first look after its last key comes while it is still at work on that
+    // key: nothing is shown yet. Then it waits: now the frame.
+    EXPECT_FALSE(peek_key(nullptr));
+    EXPECT_EQ(shown.size(), during_burst);
+    peek_key(nullptr);
     unsetenv("SDL_AUDIODRIVER");
     window_set_present_hook(nullptr);
     ASSERT_EQ(words.size(), size_t(KEYS)) << "keys lost";

@@ -9,7 +9,9 @@
 //   key->frame    from the key event in the page to the frame the page draws for it (the first
 //                 drawing after the program took the key) and to the browser's next animation
 //                 frame after that drawing (when it is shown), over --keys keys that change what
-//                 the dialog shows: the medians, and the slowest shown;
+//                 the dialog shows: the medians, and the slowest shown; and to the first frame
+//                 drawn that shows the key's whole effect (the headless driver's picture of the
+//                 same keys, taken where the program next waits): its median and slowest;
 //   burst         100 keys queued while the program is held at its wait for a key (the page's
 //                 side of the driver hands it no key and does not wake it, as SIGSTOP holds the
 //                 window), to the frame that shows the last key's effect; the frames drawn and
@@ -151,10 +153,18 @@ const HOOKS = `(() => {
   };
   // A frame drawn on the canvas reaches the screen at the browser's next animation frame.
   b.painted = [];
+  // The canvas of the first few frames drawn while an effect is looked for, read once the
+  // frame is shown (reading it at once would hold up the showing), unless another came first.
+  b.effect = null;
   p.present = (...args) => {
     present(...args);
-    const i = b.frames.push(performance.now()) - 1;
-    requestAnimationFrame(() => (b.painted[i] = performance.now()));
+    const at = performance.now();
+    const i = b.frames.push(at) - 1;
+    const effect = b.effect && b.effect.length < 4 ? b.effect : null;
+    requestAnimationFrame(() => {
+      b.painted[i] = performance.now();
+      if (effect && b.frames.length === i + 1) effect.push({ at, picture: ${readCanvas(640, 400)} });
+    });
   };
   p.wait = (ms) => (b.hold ? b.hold.promise : wait(ms));
   return true;
@@ -244,19 +254,29 @@ async function measure(browser, headless, dialog) {
     const idle = await idleShare(browser, p.page);
 
     // Key to frame, one key at a time.
-    const drawn = [], painted = [];
-    for (const token of pairs) {
+    const drawn = [], painted = [], effect = [];
+    for (const [k, token] of pairs.entries()) {
+      const want = expected(headless, [...setup, ...dialog.open, ...pairs.slice(0, k + 1)]);
       // At any moment of a blinking cursor's six-tick period (where the cursor is the dialog's
       // only change, as in the symbol picker, the key shows with the cursor's next blink).
       await sleep(100 + Math.random() * 330);
-      const t = await p.page.evaluate('performance.now()');
+      const t = await p.page.evaluate('__bench.effect = []; performance.now()');
       await p.type([token]);
       const frame = await p.page.until(`${FRAME_AFTER}(${t})`, { what: 'the frame of ' + token });
       const down = await p.page.evaluate(`__bench.downs.find((d) => d >= ${t})`);
       drawn.push(frame.drawn - down);
       painted.push(frame.painted - down);
+      // The first frame that is the key's whole effect (a blinking cursor's next phases come
+      // within 330 ms).
+      const shown = await p.page.until(`(() => { const e = __bench.effect;
+        return e.length >= 4 || (e.length && performance.now() - e[e.length - 1].at > 400) ? e : null; })()`,
+                                       { what: 'the frames after ' + token });
+      await p.page.evaluate('__bench.effect = null');
+      const match = shown.find((f) => f.at >= down && differingPixels(canvasPicture(f.picture), want) === 0);
+      effect.push(match ? match.at - down : Infinity);
       await p.idle();
     }
+    effect.sort((a, b) => a - b);
     drawn.sort((a, b) => a - b);
     painted.sort((a, b) => a - b);
 
@@ -286,6 +306,7 @@ async function measure(browser, headless, dialog) {
     return {
       idle, drawn: drawn[Math.floor(drawn.length / 2)], painted: painted[Math.floor(painted.length / 2)],
       slowest: painted[painted.length - 1],
+      effect: effect[Math.floor(effect.length / 2)], slowestEffect: effect[effect.length - 1],
       burst: burst.ms, frames: burst.frames, keys: burst.keys, tones, lost,
     };
   } finally {
@@ -346,11 +367,11 @@ try {
   console.log(`Per dialog, ${RUNS} run${RUNS === 1 ? '' : 's'} (ranges); idle over ${SECONDS} s; key->frame over ${KEYS} keys; ` +
               'burst: 100 keys queued while the program is held, to the frame of the last:');
   console.log(`  ${'dialog'.padEnd(18)} ${'idle % all'.padEnd(11)} ${'% page'.padEnd(11)} ${'wake-ups/s'.padEnd(11)} ` +
-              `${'key->frame ms: drawn/shown/slowest'.padEnd(36)} ${'burst ms'.padEnd(12)} ${'frames'.padEnd(8)} ${'tones'.padEnd(7)} lost`);
+              `${'key->frame ms: drawn/shown/slowest'.padEnd(36)} ${'whole effect ms'.padEnd(18)} ${'burst ms'.padEnd(12)} ${'frames'.padEnd(8)} ${'tones'.padEnd(7)} lost`);
   for (const dialog of DIALOGS) {
     if (options.only && dialog.name !== options.only) continue;
     const all = new Range(), own = new Range(), wake = new Range(), drawn = new Range(), painted = new Range();
-    const slowest = new Range();
+    const slowest = new Range(), effect = new Range(), slowestEffect = new Range();
     const burst = new Range(), frames = new Range(), tones = new Range();
     let lost = 0;
     for (let run = 0; run < RUNS; ++run) {
@@ -361,13 +382,16 @@ try {
       drawn.add(f.drawn);
       painted.add(f.painted);
       slowest.add(f.slowest);
+      effect.add(f.effect);
+      slowestEffect.add(f.slowestEffect);
       burst.add(f.burst);
       frames.add(f.frames);
       tones.add(f.tones);
       if (f.lost || f.keys !== dialog.burst.length) ++lost;
     }
     console.log(`  ${dialog.name.padEnd(18)} ${all.text(1).padEnd(11)} ${own.text(2).padEnd(11)} ${wake.text(0).padEnd(11)} ` +
-                `${(drawn.text(1) + ' / ' + painted.text(1) + ' / ' + slowest.text(1)).padEnd(36)} ${burst.text(0).padEnd(12)} ${frames.text(0).padEnd(8)} ` +
+                `${(drawn.text(1) + ' / ' + painted.text(1) + ' / ' + slowest.text(1)).padEnd(36)} ` +
+                `${(effect.text(1) + ' / ' + slowestEffect.text(1)).padEnd(18)} ${burst.text(0).padEnd(12)} ${frames.text(0).padEnd(8)} ` +
                 `${tones.text(0).padEnd(7)} ${lost ? lost + '/' + RUNS : 'none'}`);
   }
 } finally {

@@ -8,6 +8,10 @@
 //   wake-ups/s    how often the scheduler ran one of its threads meanwhile;
 //   exec->frame   from the exec of the program to the first frame on the server that shows the
 //                 main screen as the headless driver draws it;
+//   key->effect   10 keys one at a time, each at any moment of a blinking cursor's period, to
+//                 the first frame that shows the key's whole effect, cursor and all (the headless
+//                 picture of this bench's own build for the same keys): the median and the
+//                 slowest;
 //   burst         100 keys queued while the manager is stopped (SIGSTOP; it goes on with
 //                 SIGCONT), to the frame that shows their final effect; the frames shown meanwhile;
 //                 and whether the final picture is the one the headless driver draws for the same
@@ -63,21 +67,23 @@ struct Dialog {
     std::string name;
     std::vector<std::string> open;   // keys that reach it from the start, in xdotool's notation
     std::vector<std::string> burst;  // 100 keys
+    std::vector<std::string> pair;   // two keys that change what it shows, alternated
 };
 
 std::vector<Dialog> dialogs() {
     std::vector<std::string> answer = repeat({"space"}, 99);
     answer.push_back("n");
     return {
-        {"main screen", {}, repeat({"Down"}, 100)},
-        {"file selector", {"Insert", "Return"}, repeat({"Down"}, 100)},
-        {"file-name editor", {"Insert"}, repeat({"a", "b", "c", "d", "e", "f", "g", "h"}, 100)},
-        {"Hangul editor", {"Insert", "Return", "Return"}, repeat({"k", "f", "j", "d", "s"}, 100)},
-        {"symbol picker", {"Insert", "Return", "Return", "F4"}, repeat({"Right", "space"}, 100)},
-        {"yes/no question", {"alt+x"}, answer},
-        // The main screen while a macro records, and a message box (F10 on the free row).
-        {"recording a macro", {"shift+ctrl+a"}, repeat({"Down"}, 100)},
-        {"message box", {"End", "F10"}, repeat({"Down"}, 100)},
+        {"main screen", {}, repeat({"Down"}, 100), {"Down", "Up"}},
+        {"file selector", {"Insert", "Return"}, repeat({"Down"}, 100), {"Down", "Up"}},
+        {"file-name editor", {"Insert"}, repeat({"a", "b", "c", "d", "e", "f", "g", "h"}, 100), {"a", "BackSpace"}},
+        {"Hangul editor", {"Insert", "Return", "Return"}, repeat({"k", "f", "j", "d", "s"}, 100), {"k", "BackSpace"}},
+        {"symbol picker", {"Insert", "Return", "Return", "F4"}, repeat({"Right", "space"}, 100), {"Right", "Left"}},
+        {"yes/no question", {"alt+x"}, answer, {"space", "space"}},
+        // The main screen while a macro records, and a message box (F10 on the free row; its
+        // first key closes it).
+        {"recording a macro", {"shift+ctrl+a"}, repeat({"Down"}, 100), {"Down", "Up"}},
+        {"message box", {"End", "F10"}, repeat({"Down"}, 100), {"Down", "Up"}},
     };
 }
 
@@ -85,7 +91,7 @@ std::vector<Dialog> dialogs() {
 std::string script_of(const std::vector<std::string>& keys) {
     static const std::map<std::string, std::string> names = {
         {"Return", "Enter"}, {"Insert", "Ins"}, {"space", "Space"}, {"alt+x", "Alt-X"}, {"Escape", "Esc"},
-        {"shift+ctrl+a", "Shift-Ctrl-A"}};
+        {"shift+ctrl+a", "Shift-Ctrl-A"}, {"BackSpace", "Backspace"}};
     std::string out;
     for (const std::string& k : keys) {
         auto n = names.find(k);
@@ -145,11 +151,13 @@ Setup prepare(const std::string& bin, int scale, const std::vector<std::string>&
     return s;
 }
 
-// The headless driver's picture at the first key wait after keys.
-Picture expected(const Setup& s, const std::vector<std::string>& keys) {
+// The headless driver's picture at the first key wait after keys (of the build measured, or
+// of another: this bench's own build, whose pictures show a blinking cursor in the place the
+// key left it).
+Picture expected(const Setup& s, const std::vector<std::string>& keys, const std::string& bin = "") {
     std::string png = s.headless_dir + "/expected.png";
     fs::remove(png);
-    run_checked({s.bin + "/vekfont"}, s.headless_dir, {"VEK_KEYS=" + script_of(keys), "VEK_SCREEN=" + png}, 3,
+    run_checked({(bin.empty() ? s.bin : bin) + "/vekfont"}, s.headless_dir, {"VEK_KEYS=" + script_of(keys), "VEK_SCREEN=" + png}, 3,
                 "the headless run");
     Picture p;
     if (!read_picture(png, &p)) die("cannot read " + png);
@@ -158,6 +166,7 @@ Picture expected(const Setup& s, const std::vector<std::string>& keys) {
 
 struct Figures {
     double idle_share = 0, wakeups = 0, exec_ms = -1, burst_ms = -1, peak_mib = 0;
+    double effect_ms = -1, slowest_effect_ms = -1;  // key to the frame of its whole effect: median, slowest
     int frames = 0;
     bool final_shown = false;
 };
@@ -172,6 +181,8 @@ bool wait_shown(FrameWatch& x, Window w, const Setup& s, const Picture& want, co
     }
     return false;
 }
+
+constexpr int EFFECT_KEYS = 10;
 
 Figures measure(FrameWatch& x, const Setup& s, const Dialog& dialog, double seconds) {
     Figures f;
@@ -214,6 +225,47 @@ Figures measure(FrameWatch& x, const Setup& s, const Dialog& dialog, double seco
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     f.idle_share = (b.cpu_seconds - a.cpu_seconds) / wall;
     f.wakeups = double(b.runs - a.runs) / wall;
+
+    // One key at a time, at any moment of a blinking cursor's six-tick period, to the frame
+    // that shows its whole effect, cursor and all (the headless picture of the same keys).
+    std::vector<std::string> typed = dialog.open;
+    std::vector<double> effect;
+    for (int k = 0; k < EFFECT_KEYS; ++k) {
+        typed.push_back(dialog.pair[size_t(k) % 2]);
+        Picture want = expected(s, typed, VEK_BIN_DIR);
+        sleep_ms(100 + std::rand() % 330);
+        x.collect(1);
+        x.forget_damage();
+        uint32_t t_key = x.server_time();
+        x.send_keys({typed.back()});
+        unsigned long last_wrong_serial = 0;
+        bool shown = false;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!shown && std::chrono::steady_clock::now() < until) {
+            unsigned long serial;
+            shown = x.shows(w, want, all_cells(want), s.scale, s.foreground, s.background, &serial, 0);
+            if (!shown) {
+                last_wrong_serial = serial;
+                x.collect(2);
+            }
+        }
+        x.collect(0);
+        double ms = 1e9;
+        for (const Frame& fr : frames_of(x.damage(w)))
+            if (shown && fr.first_ms - t_key <= 0x7FFFFFFF && fr.last_serial >= last_wrong_serial) {
+                ms = double(fr.last_ms - t_key);
+                break;
+            }
+        effect.push_back(ms);
+        sleep_ms(100);
+    }
+    std::sort(effect.begin(), effect.end());
+    f.effect_ms = effect[effect.size() / 2];
+    f.slowest_effect_ms = effect.back();
+    opened = expected(s, typed);
+    all = typed;
+    all.insert(all.end(), dialog.burst.begin(), dialog.burst.end());
+    final = expected(s, all);
 
     // The burst: queued while the program is stopped, so all of it waits when it goes on.
     CellBox box = differing_cells(opened, final);
@@ -322,11 +374,11 @@ int main(int argc, char** argv) {
         std::printf("bench_window: %s, scale %d, %d run%s, idle over %.0f s%s\n", bin.c_str(), scale, runs,
                     runs == 1 ? "" : "s", seconds, env.empty() ? "" : "");
         for (const std::string& e : env) std::printf("  with %s\n", e.c_str());
-        std::printf("%-18s %-14s %-12s %-12s %-16s %-8s %-6s %s\n", "dialog", "idle CPU %", "wake-ups/s",
-                    "exec->frame", "burst->final ms", "frames", "lost", "peak RSS MiB");
+        std::printf("%-18s %-14s %-12s %-12s %-20s %-16s %-8s %-6s %s\n", "dialog", "idle CPU %", "wake-ups/s",
+                    "exec->frame", "key->effect ms", "burst->final ms", "frames", "lost", "peak RSS MiB");
         for (const Dialog& dialog : dialogs()) {
             if (!only.empty() && dialog.name != only) continue;
-            Range idle, wake, exec, burst, frames, rss;
+            Range idle, wake, exec, burst, frames, rss, effect, slowest_effect;
             int lost = 0;
             for (int r = 0; r < runs; ++r) {
                 Figures f = measure(x, s, dialog, seconds);
@@ -334,12 +386,15 @@ int main(int argc, char** argv) {
                 wake.add(f.wakeups);
                 exec.add(f.exec_ms);
                 burst.add(f.burst_ms);
+                effect.add(f.effect_ms);
+                slowest_effect.add(f.slowest_effect_ms);
                 frames.add(f.frames);
                 rss.add(f.peak_mib);
                 if (!f.final_shown) ++lost;
             }
-            std::printf("%-18s %-14s %-12s %-12s %-16s %-8s %-6s %s\n", dialog.name.c_str(), idle.text("%.2f").c_str(),
-                        wake.text("%.0f").c_str(), exec.text("%.0f").c_str(), burst.text("%.0f").c_str(),
+            std::printf("%-18s %-14s %-12s %-12s %-20s %-16s %-8s %-6s %s\n", dialog.name.c_str(), idle.text("%.2f").c_str(),
+                        wake.text("%.0f").c_str(), exec.text("%.0f").c_str(),
+                        (effect.text("%.0f") + " / " + slowest_effect.text("%.0f")).c_str(), burst.text("%.0f").c_str(),
                         frames.text("%.0f").c_str(), lost ? (std::to_string(lost) + "/" + std::to_string(runs)).c_str() : "none",
                         rss.text("%.1f").c_str());
             std::fflush(stdout);

@@ -146,7 +146,7 @@ std::vector<DamageEvent> FrameWatch::damage(Window w) const {
 }
 
 bool FrameWatch::shows(Window w, const Picture& want, const CellBox& box, int scale, uint32_t foreground,
-                       uint32_t background, unsigned long* serial) {
+                       uint32_t background, unsigned long* serial, int cursor_cells_allowed) {
     int x = box.col1 * 8 * scale, y = box.row1 * 16 * scale;
     int cw = (box.col2 - box.col1 + 1) * 8 * scale, ch = (box.row2 - box.row1 + 1) * 16 * scale;
     *serial = NextRequest(d_);
@@ -175,7 +175,7 @@ bool FrameWatch::shows(Window w, const Picture& want, const CellBox& box, int sc
             bool block = std::all_of(flip, flip + 16, [](uint8_t v) { return v == 0xFF; });
             bool underline = std::all_of(flip, flip + 14, [](uint8_t v) { return v == 0; }) && flip[14] == 0xFF &&
                              flip[15] == 0xFF;
-            if ((block || underline) && ++cursor_cells <= 2) continue;
+            if ((block || underline) && ++cursor_cells <= cursor_cells_allowed) continue;
             same = false;
         }
     XDestroyImage(img);

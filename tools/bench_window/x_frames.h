@@ -62,9 +62,10 @@ public:
     void forget_damage() { damage_.clear(); }
 
     // Whether the window shows the picture (scaled, at offset x, y) inside box, allowing a
-    // blinking cursor in up to two cells. serial receives the request number of the read.
+    // blinking cursor in up to cursor_cells cells (0: exactly the picture). serial receives
+    // the request number of the read.
     bool shows(Window w, const Picture& want, const CellBox& box, int scale, uint32_t foreground,
-               uint32_t background, unsigned long* serial);
+               uint32_t background, unsigned long* serial, int cursor_cells = 2);
 
     // Presses and releases keys in xdotool's notation ("Down", "alt+x", "shift+space").
     void send_keys(const std::vector<std::string>& keys);

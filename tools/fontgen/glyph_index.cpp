@@ -72,7 +72,7 @@ inline int distance(const Glyph16& a, const Glyph16& b) {
 }
 
 // The same count with the processor's population-count instructions, where it has them (the
-// build targets plain x86-64, so they are chosen when the program starts). A scan counts the
+// build targets plain x86-64, so they are chosen as the program runs). A scan counts the
 // differing pixels of one drawing and a run of glyphs and keeps the places within r, in order.
 using Words = GlyphIndex::Words;
 
@@ -149,8 +149,16 @@ Pick chosen_pick() {
     if (plain_popcount()) return nullptr;
     return __builtin_cpu_supports("popcnt") ? pick_popcnt : nullptr;
 }
-const Scan fast_scan = chosen_scan();
-const Pick fast_pick = chosen_pick();
+// Chosen at the first search, not as fontgen starts: VEK_PLAIN_POPCOUNT is read only by a
+// command that compares glyphs (a bad value is not named for --help).
+Scan fast_scan() {
+    static const Scan scan = chosen_scan();
+    return scan;
+}
+Pick fast_pick() {
+    static const Pick pick = chosen_pick();
+    return pick;
+}
 #endif
 
 }  // namespace
@@ -208,7 +216,7 @@ void GlyphIndex::visit(const Glyph16& g, int r, Each each) const {
     std::array<uint8_t, 4> quarters = quarter_pixels(g);
     const int upper = quarters[0] + quarters[1], lower = quarters[2] + quarters[3];
 #ifdef VEK_POPCOUNT_SCANS
-    if (fast_scan) {
+    if (const Scan scan = fast_scan()) {
         Words q;
         std::memcpy(q.data(), g.data(), sizeof q);
         thread_local std::vector<Found> found;
@@ -217,7 +225,7 @@ void GlyphIndex::visit(const Glyph16& g, int r, Each each) const {
             int rest = r - std::abs(u - upper);
             int first = start_[size_t(u * 129 + std::max(0, lower - rest))];
             int end = start_[size_t(u * 129 + std::min(128, lower + rest) + 1)];
-            int n = fast_scan(words_.data(), first, end, q, r, found.data());
+            int n = scan(words_.data(), first, end, q, r, found.data());
             for (int m = 0; m < n; ++m) each(int(found[size_t(m)].place), found[size_t(m)].distance);
         }
         return;
@@ -244,13 +252,13 @@ std::vector<GlyphIndex::Near> GlyphIndex::within(const Glyph16& g, int r, int sk
     auto it = neighbourhoods_.find(skip);
     if (it != neighbourhoods_.end() && distance(g, it->second.centre) + r <= it->second.radius) {
 #ifdef VEK_POPCOUNT_SCANS
-        if (fast_pick) {
+        if (const Pick pick = fast_pick()) {
             Words q;
             std::memcpy(q.data(), g.data(), sizeof q);
             const std::vector<uint32_t>& members = it->second.members;
             thread_local std::vector<Found> near;
             near.resize(members.size());
-            int n = fast_pick(words_.data(), members.data(), members.size(), q, r, near.data());
+            int n = pick(words_.data(), members.data(), members.size(), q, r, near.data());
             for (int m = 0; m < n; ++m) {
                 int id = ids_[near[size_t(m)].place];
                 if (id != skip) found.push_back({id, near[size_t(m)].distance});

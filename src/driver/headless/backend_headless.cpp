@@ -81,7 +81,7 @@ public:
         ScriptStep s;
         std::string error;
         for (;;) {
-            switch (reader_ ? reader_->next(&s, &error) : KeyScriptReader::Result::end) {
+            switch (next_step(&s, &error)) {
                 case KeyScriptReader::Result::step:
                     if (s.kind == ScriptStep::Kind::snap) {
                         snap(s.file);
@@ -102,6 +102,23 @@ public:
         }
     }
 
+    // The program took a key and looks again before it has drawn all of its effect: the
+    // script's next key is typed ahead, as a person typing faster than the screen would; a
+    // picture, an idle stretch or the script's end waits for the program's next wait, so that
+    // what it shows is the last key's whole effect.
+    void deliver_pending() override {
+        if (idle_until_ || held_) return;
+        ScriptStep s;
+        std::string error;
+        KeyScriptReader::Result r = next_step(&s, &error);
+        if (r == KeyScriptReader::Result::step && s.kind != ScriptStep::Kind::snap && s.kind != ScriptStep::Kind::idle) {
+            bios_set_shift_flags(s.flags);
+            bios_key_push(s.word);
+            return;
+        }
+        held_ = Held{r, s, error};
+    }
+
     void play_tone(uint16_t frequency_hz, uint16_t duration_ms) override {
         std::string& log = config().tone_log;
         if (!log.empty()) log += ' ';
@@ -110,6 +127,24 @@ public:
     }
 
 private:
+    // A step read ahead by deliver_pending and left for the next wait.
+    struct Held {
+        KeyScriptReader::Result result;
+        ScriptStep step;
+        std::string error;
+    };
+
+    KeyScriptReader::Result next_step(ScriptStep* s, std::string* error) {
+        if (held_) {
+            Held h = std::move(*held_);
+            held_.reset();
+            *s = h.step;
+            *error = h.error;
+            return h.result;
+        }
+        return reader_ ? reader_->next(s, error) : KeyScriptReader::Result::end;
+    }
+
     // Within an idle: step, sleeps as a back end with a display does: until the tick the
     // program wants, or to the step's end when it wants none. True when the program is to look
     // again (its tick came); false once the step is over.
@@ -133,6 +168,7 @@ private:
 
     void start(std::unique_ptr<std::istream> stream) {
         reader_.reset();
+        held_.reset();
         stream_ = std::move(stream);
         reader_ = std::make_unique<KeyScriptReader>(*stream_);
     }
@@ -158,6 +194,7 @@ private:
     std::unique_ptr<std::istream> stream_;
     std::unique_ptr<KeyScriptReader> reader_;
     std::optional<std::chrono::steady_clock::time_point> idle_until_;  // within an idle: step
+    std::optional<Held> held_;
 };
 
 bool headless_set_script(const std::string& text, std::string* error) {

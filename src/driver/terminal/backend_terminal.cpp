@@ -169,6 +169,15 @@ public:
         }
     }
 
+    // The program took a key and looks again before it has drawn all of its effect: a key typed
+    // ahead is handed over, but no frame is sent yet.
+    void deliver_pending() override {
+        if (stdin_closed_) hang_up();
+        service_signals();
+        read_available();
+        deliver_one();
+    }
+
     void play_tone(uint16_t, uint16_t) override {
         // The terminal's bell stands for the speaker; it takes no time of the program's.
         long now = now_ms();

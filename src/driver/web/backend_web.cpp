@@ -64,25 +64,7 @@ public:
             page_wait(bios_ms_until_next_tick());
             return;
         }
-        keyboard_.word_read();
-        // What the program changed on drive C: goes to browser storage before it reads on
-        // (keys typed ahead must not outrun a rename that completes a save). It changes files
-        // only on keys it has read, so the drive is looked at after those alone.
-        if (keys_since_look_) {
-            keys_since_look_ = false;
-            if (page_storage_behind()) page_storage_settle();
-        }
-        // What is already waiting comes first; the frame is drawn once no key waits.
-        bool typed = drain();
-        if (typed) {
-            // Keys keep coming: the frame waits, but not for ever. A frame drawn in the middle
-            // of a burst reaches the screen only when the browser has its turn.
-            if (!keys_waiting_since_ms_) keys_waiting_since_ms_ = now_ms();
-            if (now_ms() - keys_waiting_since_ms_ < MAX_FRAME_DELAY_MS) return;
-            keys_waiting_since_ms_ = 0;
-            if (present_if_changed()) page_show_frame();
-            return;
-        }
+        if (take_pending()) return;
         keys_waiting_since_ms_ = 0;
         present_if_changed();
         // Until a key event, or the tick the program wants; a program that wants none (no
@@ -101,7 +83,35 @@ public:
     // for it.
     void play_tone(uint16_t frequency_hz, uint16_t duration_ms) override { page_tone(frequency_hz, duration_ms); }
 
+    // The program took a key and looks again before it has drawn all of its effect: a key typed
+    // ahead is handed over, but the frame is not drawn yet.
+    void deliver_pending() override {
+        if (fb_) take_pending();
+    }
+
 private:
+    // What is already waiting comes first: true when a key went into the buffer, and the frame
+    // is drawn once no key waits.
+    bool take_pending() {
+        keyboard_.word_read();
+        // What the program changed on drive C: goes to browser storage before it reads on
+        // (keys typed ahead must not outrun a rename that completes a save). It changes files
+        // only on keys it has read, so the drive is looked at after those alone.
+        if (keys_since_look_) {
+            keys_since_look_ = false;
+            if (page_storage_behind()) page_storage_settle();
+        }
+        if (!drain()) return false;
+        // Keys keep coming: the frame waits, but not for ever. A frame drawn in the middle of a
+        // burst reaches the screen only when the browser has its turn.
+        if (!keys_waiting_since_ms_) keys_waiting_since_ms_ = now_ms();
+        if (now_ms() - keys_waiting_since_ms_ >= MAX_FRAME_DELAY_MS) {
+            keys_waiting_since_ms_ = 0;
+            if (present_if_changed()) page_show_frame();
+        }
+        return true;
+    }
+
     // Handles the waiting events until one types a key word, so that the flags byte belongs to
     // the key the program reads next.
     bool drain() {

@@ -245,18 +245,9 @@ public:
             bios_wait_next_tick();
             return;
         }
-        keyboard_.word_read();
-        // What is already waiting comes first; the frame is shown once no key waits.
-        bool typed = drain();
-        if (answer_losses()) return;
-        if (typed) {
-            // Keys keep coming: the frame waits, but not for ever.
-            if (!keys_waiting_since_ms_) keys_waiting_since_ms_ = now_ms();
-            if (now_ms() - keys_waiting_since_ms_ < MAX_FRAME_DELAY_MS) return;
-        }
+        if (take_pending()) return;
         keys_waiting_since_ms_ = 0;
         present_if_changed();
-        if (typed) return;
         // Until an event, or the tick the program wants; a program that wants none (no
         // cursor blinks) sleeps until an event.
         for (;;) {
@@ -264,7 +255,7 @@ public:
             bool timed = ms != BIOS_NO_TICK_WANTED;
             SDL_Event e;
             if (SDL_WaitEventTimeout(&e, timed ? int(ms ? ms : 1) : -1)) {
-                typed = handle(e) || drain();
+                bool typed = handle(e) || drain();
                 if (answer_losses() || typed) return;
                 present_if_changed();  // a resized or uncovered window
             }
@@ -274,12 +265,35 @@ public:
         }
     }
 
+    // The program took a key and looks again before it has drawn all of its effect: a key typed
+    // ahead is handed over, but the frame is not shown yet.
+    void deliver_pending() override {
+        if (window_) take_pending();
+    }
+
     // The tone is queued: neither the next key nor the next frame waits for it.
     void play_tone(uint16_t frequency_hz, uint16_t duration_ms) override {
         speaker_.play_tone(frequency_hz, duration_ms);
     }
 
 private:
+    // What is already waiting comes first: true when the program is to go on at once (a key
+    // went into the buffer, or the window's loss was answered); the frame is shown once no key
+    // waits.
+    bool take_pending() {
+        keyboard_.word_read();
+        bool typed = drain();
+        if (answer_losses()) return true;
+        if (!typed) return false;
+        // Keys keep coming: the frame waits, but not for ever.
+        if (!keys_waiting_since_ms_) keys_waiting_since_ms_ = now_ms();
+        if (now_ms() - keys_waiting_since_ms_ >= MAX_FRAME_DELAY_MS) {
+            keys_waiting_since_ms_ = 0;
+            present_if_changed();
+        }
+        return true;
+    }
+
     bool create_window(int x, int y, int w, int h) {
         window_ = SDL_CreateWindow("vekfont", x, y, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) return false;

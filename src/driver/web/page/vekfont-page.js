@@ -50,6 +50,10 @@
     // counted in tonesDropped.
     tones: [],
     tonesDropped: 0,
+    // The audio context's changes of state, for a look from outside: each with the page's time,
+    // the context's clock and where the queued tones end on it (s).
+    audioChanges: [],
+    audioState: () => (audio ? audio.state : 'none'),
     storage: { available: null, error: null, commits: 0 },
     squareWave: null,
   });
@@ -229,11 +233,14 @@
 
   const TONE_BACKLOG_MS = 200;
   // The audio context is made at the first tone (tones answer keys, so the page may sound
-  // by then) and suspended after a few quiet seconds: a running one keeps the browser's audio
-  // service busy even in silence.
-  const AUDIO_IDLE_MS = 5000;
+  // by then) and suspended as soon as the last queued tone has been played out, its output's
+  // latency and a little more: a running one keeps the browser's audio service busy even in
+  // silence, and taking it up again costs the next tone only that it starts once the context
+  // runs (measured in headless Chromium: resume to running in a few milliseconds).
+  const AUDIO_TAIL_MS = 20;
   let audio = null;
   let audioIdleTimer = null;
+  let audioSuspending = false;
   // When the queued tones end: on the page's clock (ms), which decides what is left out, and
   // on the audio clock (s), where the next one starts.
   let tonesUntilMs = 0;
@@ -262,7 +269,10 @@
       return;
     }
     audio.addEventListener('statechange', () => {
-      if (audio.state === 'running') waitingTones = [];
+      state.audioChanges.push({ state: audio.state, at: performance.now(), time: audio.currentTime, until: audioUntil });
+      if (audio.state !== 'running') return;
+      waitingTones = [];
+      suspendAfterTones(audio);
     });
     for (const t of tones) sound(t.frequency, t.ms);
   }
@@ -285,13 +295,30 @@
     }
   }
 
+  // Suspends the running context once its clock has passed the end of the queued tones and
+  // their way out to the speakers; a context that is not running has its clock standing
+  // still, and is looked at again when it runs.
+  function suspendAfterTones(ctx) {
+    clearTimeout(audioIdleTimer);
+    if (ctx.state !== 'running') return;
+    const latency = (ctx.baseLatency || 0) + (ctx.outputLatency || 0);
+    const left = audioUntil + latency - ctx.currentTime;
+    if (left > 0) {
+      audioIdleTimer = setTimeout(() => suspendAfterTones(ctx), left * 1000 + AUDIO_TAIL_MS);
+      return;
+    }
+    audioSuspending = true;
+    ctx.suspend().catch(() => {}).finally(() => { audioSuspending = false; });
+  }
+
   // Schedules the tone behind those already queued on the page's audio context.
   function sound(frequency, ms) {
     const ctx = audio;
     const now = performance.now();
-    clearTimeout(audioIdleTimer);
-    audioIdleTimer = setTimeout(() => ctx.suspend().catch(() => {}), Math.max(0, tonesUntilMs - now) + AUDIO_IDLE_MS);
-    if (ctx.state !== 'running') {
+    // A context being suspended still says it runs, but its clock is about to stop: it is
+    // taken up again all the same (the browser does the two in the order asked).
+    const stopped = ctx.state !== 'running' || audioSuspending;
+    if (stopped) {
       waitingTones = waitingTones.filter((t) => {
         if (t.endsMs > now) return true;
         t.source.stop();
@@ -308,10 +335,11 @@
       const when = Math.max(ctx.currentTime, audioUntil);
       const source = playBuffer(ctx, when, buffer);
       audioUntil = when + ms / 1000;
-      if (ctx.state !== 'running') waitingTones.push({ source, endsMs: now + (when - ctx.currentTime) * 1000 + ms });
+      if (stopped) waitingTones.push({ source, endsMs: now + (when - ctx.currentTime) * 1000 + ms });
     } catch (e) {
       // no sound
     }
+    suspendAfterTones(ctx);
   }
 
   // The samples of a square wave: sample i lies in half period floor(i * 2f / rate), even half
