@@ -454,8 +454,9 @@ long frequent_strokes_astray(const std::vector<uint8_t>& file, const KoreanSourc
 // syllables. The repairs are greedy, so a few tries (how many frequent syllables keep their
 // strokes, what breaking an identical syllable costs, and the way of before) run side by
 // side; the one kept is the most legible, then the one with the fewest strokes added and lost
-// over the 200 frequent syllables (over six fonts this ranked them as Tesseract's readings
-// of our prose did), then the one with most identical. Measured (prose, the mean of six
+// over the 200 frequent syllables (of six outcomes this ranked them as Tesseract's readings
+// of our prose did, but for two that read within half a point), then the one with most
+// identical. Measured (prose, the mean of six
 // readings; Unifont 93.8 %): the way of before (plain pieces, parts kept whole) 89.9 % with
 // 9,690 syllables identical; from the reader-fitted pieces with breakable parts 91.9 %
 // (9,715); with the 40 most frequent syllables keeping their strokes 93.5 % (7,991).
