@@ -118,4 +118,28 @@ TEST(Reading, FontsReadNearlyAsWellAsTheirSourcesAndBetterThanBefore) {
     }
 }
 
+// The Unifont font of the composed-glyph form against Unifont itself. Its final sets serve
+// vowels that Unifont draws a final under in several places, so legibility by differing pixels
+// needs repairs; drawn into a final they showed in every syllable of its set (한 read as 판,
+// 는 as 눈), and the font read 90.0 % where Unifont reads 93.9 (lines of 30). Its repairs now
+// keep the strokes of the syllables seen most often in prose: 93.4 %. The margin, 2 points,
+// is the 1.4 points a reading moves between layouts and a little more.
+TEST(Reading, UnifontComposedFontReadsNearlyAsWellAsUnifont) {
+    if (!have_tesseract())
+        GTEST_SKIP() << "tesseract with its Korean data (tesseract-ocr, tesseract-ocr-kor), ImageMagick's convert or "
+                        "python3 is missing: scripts/install-deps.sh test installs them";
+    TempDir dir;
+    const std::string work = dir.path();
+    auto font = std::async(std::launch::async, [&] { return read_prose(std::string(VEK_HOME_DIR) + "/UNIGLYPH.KOR", work); });
+    auto source = std::async(std::launch::async, [&] { return read_prose("/usr/share/unifont/unifont.hex", work); });
+    const Reading f = font.get(), s = source.get();
+    for (const Reading* r : {&f, &s}) {
+        EXPECT_EQ(r->failure, "");
+        EXPECT_GT(r->total, 1000);
+    }
+    std::printf("UNIGLYPH.KOR: Unifont %.1f %%, font %.1f %%\n", s.share, f.share);
+    EXPECT_GT(s.share, 90.0) << "the reader should read Unifont itself well";
+    EXPECT_GE(f.share, s.share - 2.0);
+}
+
 }  // namespace

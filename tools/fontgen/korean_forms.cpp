@@ -15,6 +15,7 @@
 #include "legible_descent.h"
 #include "platform/settings.h"
 #include "pieces.h"
+#include "frequent_syllables.h"
 #include "squeezed_pairs.h"
 
 namespace {
@@ -509,6 +510,90 @@ void draw_unserved_finals(std::vector<Glyph16>& pieces, const std::vector<PieceU
     }
 }
 
+// The strokes a font adds and loses (legibility.h) over the syllables seen most often in
+// prose, those a reader meets in every line.
+long frequent_strokes_astray(const std::vector<uint8_t>& file, const KoreanSource& src, const FinalSets& sets) {
+    std::vector<uint8_t> table(HANGUL_TABLE_BYTES);
+    hangul_table_of_font_file(file.data(), file.size(), table.data());
+    const std::vector<Glyph16> drawn = drawn_syllables(table.data(), sets.data());
+    long n = 0;
+    for (int s : frequent_syllables())
+        n += stray_strokes(drawn[size_t(s)], src.syllable[size_t(s)]) + stray_strokes(src.syllable[size_t(s)], drawn[size_t(s)]);
+    return n;
+}
+
+// The repairs for a whole source that fits the form closely (Unifont). By the count of
+// differing pixels a final drawn for several placements must carry strokes of some of its
+// vowels (ㄴ the bar that Unifont lowers over it under ㅝ ㅞ ㅠ), and every syllable of its set
+// shows them: 한 read as 판 in all six readings of Tesseract, 는 as 눈 in a third. So the
+// syllables seen most often in prose keep their strokes (a repair may move a stroke of theirs
+// by a pixel, not add one nor take one away; those misread before any repair excepted), the
+// repairs start from the pieces fitted by a reader's measure, and the initial-plus-vowel
+// parts take repairs that break identical syllables as the finals do; where that leaves
+// syllables misread, repairs without the bound follow. The strays then lie in rarer
+// syllables. The repairs are greedy, so a few tries (how many frequent syllables keep their
+// strokes, what breaking an identical syllable costs, and the way of before) run side by
+// side; the one kept is the most legible, then the one with the fewest strokes added and lost
+// over the 200 frequent syllables (of six outcomes this ranked them as Tesseract's readings
+// of our prose did, but for two that read within half a point), then the one with most
+// identical. Measured (prose, the mean of six
+// readings; Unifont 93.8 %): the way of before (plain pieces, parts kept whole) 89.9 % with
+// 9,690 syllables identical; from the reader-fitted pieces with breakable parts 91.9 %
+// (9,715); with the 40 most frequent syllables keeping their strokes 93.5 % (7,991).
+std::vector<Glyph16> legible_from_reading_fit(const KoreanSource& src, const JamoSolution& jamo,
+                                              const std::vector<PieceUse>& uses, const std::vector<Glyph16>& plain,
+                                              const FinalSets& sets) {
+    const std::vector<Glyph16> start = solve_pieces_for_reading(PAIRS + 2 * 27, uses, plain);
+    struct Try {
+        size_t frequent;
+        long broken_cost;
+    };
+    // frequent 0: none keeps its strokes. The last is the way the font was made before (from
+    // the plain pieces, the initial-plus-vowel parts taking no repair that breaks an identical
+    // syllable), so that no try here leaves it less legible than that.
+    const Try tries[] = {{100, 4}, {40, 4}, {20, 4}, {0, 3}, {0, 4}, {0, -1}};
+    struct Outcome {
+        std::vector<Glyph16> pieces;
+        Legibility legibility;
+        long frequent_astray = 0;
+    };
+    std::vector<bool> misread_at_start(SYLLABLES, false);
+    for (const Misreading& m : legibility_of_file(glyph_table_file(src, jamo, start), src, sets).misread)
+        misread_at_start[size_t(m.syllable)] = true;
+    std::vector<std::future<Outcome>> running;
+    for (const Try& t : tries)
+        running.push_back(std::async(std::launch::async, [&, t] {
+            std::vector<bool> kept(SYLLABLES, false);
+            const std::vector<int>& frequent = frequent_syllables();
+            for (size_t k = 0; k < std::min(t.frequent, frequent.size()); ++k)
+                kept[size_t(frequent[k])] = !misread_at_start[size_t(frequent[k])];
+            Outcome o;
+            o.pieces = t.broken_cost < 0 ? legible_descent(plain, uses, src, 1e18, 4, PAIRS)
+                                         : legible_descent(start, uses, src, 1e18, t.broken_cost, 0, 0, false, kept);
+            std::vector<uint8_t> file = glyph_table_file(src, jamo, o.pieces);
+            o.legibility = legibility_of_file(file, src, sets);
+            if (!o.legibility.misread.empty() && t.frequent) {
+                o.pieces = legible_descent(o.pieces, uses, src, 1e18, t.broken_cost);
+                file = glyph_table_file(src, jamo, o.pieces);
+                o.legibility = legibility_of_file(file, src, sets);
+            }
+            o.frequent_astray = frequent_strokes_astray(file, src, sets);
+            return o;
+        }));
+    Outcome best;
+    bool have = false;
+    for (auto& r : running) {
+        Outcome o = r.get();
+        const Legibility &a = o.legibility, &b = best.legibility;
+        const bool better = !have || a.misread.size() < b.misread.size() ||
+                            (a.misread.size() == b.misread.size() &&
+                             (o.frequent_astray < best.frequent_astray ||
+                              (o.frequent_astray == best.frequent_astray && better_legibility(a, b))));
+        if (better) best = std::move(o), have = true;
+    }
+    return best.pieces;
+}
+
 // The descent settles in a better place when it starts from the jamo pieces: each pair as its
 // initial ORed with its vowel, the horizontal finals as they were and the other finals from
 // whichever set of the three serves the most syllables best.
@@ -584,14 +669,14 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets&
         give_final_strokes_to_parts(best, uses, PAIRS);
         best = solve_pieces_for_reading(PAIRS + 2 * 27, uses, best);
     }
-    const double max_price = whole_source ? 1e18 : 1.0;
-    // From a whole source the initial-plus-vowel parts take no repair that breaks an identical
-    // syllable (such a repair puts a stroke of one final into every syllable of a pair: the
-    // top of ㄴ under ㅏ made 361 syllables differ); the finals take them. For a source that
-    // lacks syllables (Baekmuk, when VEK_FONTGEN_LOOSE asks for repairs) both do, which leaves
-    // it fewer syllables misread.
-    if (legible && (way == LooseWay::hamming || way == LooseWay::stray_weighted || way == LooseWay::stroke_keeping))
-        best = legible_descent(best, uses, src, way == LooseWay::hamming ? max_price : 1e18, 4,
+    if (legible && !loose && whole_source)
+        best = legible_from_reading_fit(src, jamo, uses, best, sets);
+    // A loose source takes repairs only when VEK_FONTGEN_LOOSE asks. From a whole one (an
+    // outline font) the initial-plus-vowel parts then take no repair that breaks an identical
+    // syllable (the way the Unifont font was repaired before); for one that lacks syllables
+    // (Baekmuk) every piece does, each repair no dearer than the badness it removes.
+    else if (legible && (way == LooseWay::hamming || way == LooseWay::stray_weighted || way == LooseWay::stroke_keeping))
+        best = legible_descent(best, uses, src, way == LooseWay::hamming && !whole_source ? 1.0 : 1e18, 4,
                                whole_source ? PAIRS : 0, way == LooseWay::stray_weighted ? STRAY_COST : 0,
                                way == LooseWay::stroke_keeping);
     if (!whole_source && way == LooseWay::reading_fit) {

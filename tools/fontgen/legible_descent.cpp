@@ -58,8 +58,9 @@ struct Effect {
 class Descent {
 public:
     Descent(std::vector<Glyph16> pieces, const std::vector<PieceUse>& uses, const KoreanSource& source, long broken_cost,
-            int breakable_from, long stray_cost, bool keep_strokes)
-        : broken_cost_(broken_cost), breakable_from_(breakable_from), stray_cost_(stray_cost), keep_strokes_(keep_strokes), pieces_(std::move(pieces)), uses_(uses), source_(source), uses_of_(pieces_.size()), state_(uses.size()),
+            int breakable_from, long stray_cost, bool keep_strokes, std::vector<bool> strokes_kept)
+        : broken_cost_(broken_cost), breakable_from_(breakable_from), stray_cost_(stray_cost), keep_strokes_(keep_strokes),
+          strokes_kept_(std::move(strokes_kept)), pieces_(std::move(pieces)), uses_(uses), source_(source), uses_of_(pieces_.size()), state_(uses.size()),
           mark_(uses.size(), 0) {
         for (int n = 0; n < SYLLABLES; ++n)
             if (source.present[size_t(n)]) index_.add(n, source.syllable[size_t(n)]);
@@ -113,7 +114,7 @@ public:
                 continue;
             }
             double price = double(e.cost(broken_cost_)) / double(e.gain());
-            if (price > max_price || (keep_strokes_ && changes_strokes(top.move))) {
+            if (price > max_price || changes_kept_strokes(top.move)) {
                 waiting.erase(key(top.move));
                 continue;
             }
@@ -169,7 +170,7 @@ public:
                     Move m;
                     m.piece[0] = int(p), m.k = k, m.bit = uint8_t(1 << b);
                     Effect e = evaluate(m);
-                    if (e.badness <= 0 && e.better_than_nothing(broken_cost_) && !(keep_strokes_ && changes_strokes(m)))
+                    if (e.badness <= 0 && e.better_than_nothing(broken_cost_) && !changes_kept_strokes(m))
                         apply(m), changed = true;
                 }
         }
@@ -193,11 +194,13 @@ private:
         return true;
     }
 
-    // Whether the move adds a stroke to a syllable it changes, or takes one away.
-    bool changes_strokes(const Move& m) {
+    // Whether the move adds a stroke to a syllable it changes whose strokes are kept, or takes
+    // one away.
+    bool changes_kept_strokes(const Move& m) {
+        if (!keep_strokes_ && strokes_kept_.empty()) return false;
         bool changes = false;
         for_each_touched(m, [&](size_t u) {
-            if (changes) return;
+            if (changes || !(keep_strokes_ || strokes_kept_[size_t(uses_[u].syllable)])) return;
             const Glyph16& before = state_[u].drawn;
             if (lit_after(m, u) == bool(before[m.k] & m.bit)) return;
             Glyph16 after = before;
@@ -352,6 +355,7 @@ private:
     int breakable_from_;
     long stray_cost_;
     bool keep_strokes_;
+    std::vector<bool> strokes_kept_;  // by syllable number, when only some keep their strokes
     std::vector<Glyph16> far_;  // per use, when stray_cost_
     std::vector<Glyph16> pieces_;
     const std::vector<PieceUse>& uses_;
@@ -368,8 +372,10 @@ private:
 
 std::vector<Glyph16> legible_descent(std::vector<Glyph16> pieces, const std::vector<PieceUse>& uses,
                                      const KoreanSource& source, double max_price, long broken_cost,
-                                     int breakable_from, long stray_cost, bool keep_strokes) {
-    Descent d(std::move(pieces), uses, source, broken_cost, breakable_from, stray_cost, keep_strokes);
+                                     int breakable_from, long stray_cost, bool keep_strokes,
+                                     std::vector<bool> strokes_kept) {
+    Descent d(std::move(pieces), uses, source, broken_cost, breakable_from, stray_cost, keep_strokes,
+              std::move(strokes_kept));
     for (int pass = 0; pass < 3; ++pass) {
         d.repair(max_price);
         for (int sweep = 0; sweep < 8; ++sweep)

@@ -24,7 +24,9 @@
 // where its syllable's source has no pixel next to it (a stray stroke, not a moved one) costs
 // stray_cost wrong pixels more (0: the same as any other). keep_strokes: no change may add a
 // stroke to a syllable or take one away (legibility.h's strokes added and lost), only move
-// strokes by a pixel.
+// strokes by a pixel; strokes_kept (by syllable number; empty: none) asks the same for some
+// syllables only.
 std::vector<Glyph16> legible_descent(std::vector<Glyph16> pieces, const std::vector<PieceUse>& uses,
                                      const KoreanSource& source, double max_price = 1e18, long broken_cost = 4,
-                                     int breakable_from = 0, long stray_cost = 0, bool keep_strokes = false);
+                                     int breakable_from = 0, long stray_cost = 0, bool keep_strokes = false,
+                                     std::vector<bool> strokes_kept = {});
