@@ -51,4 +51,33 @@ TEST(KeyToFrame, AMoveOfTheCursorAloneShowsAtTheNextWait) {
     }
 }
 
+// The keys a macro plays are not taken from the keyboard buffer: after the last of them the
+// frame still holds its whole effect, the cursor in its new place, as the same keys typed show.
+TEST(KeyToFrame, AMacrosPlaybackShowsAsTheSameKeysTyped) {
+    struct Case {
+        const char* dialog;
+        const char* open;
+        const char* recorded;
+        const char* back;
+    } cases[] = {
+        {"file-name editor", "Ins a b c", "Left Left", "Right Right"},
+        {"symbol picker", "Ins Enter Enter F4", "Right Down", "Up Left"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        TempDir dir;
+        for (const char* f : {"VEK.LIN", "VEK.GRF", "VEK.ENG", "VEK.KOR", "vekvideo.drv"})
+            std::filesystem::copy_file(std::string(VEK_HOME_DIR) + "/" + f, dir.file(f));
+        const std::string keys = std::string(c.open) + " Shift-Ctrl-M " + c.recorded + " Shift-Ctrl-M snap:" +
+                                 dir.file("typed.png") + " " + c.back + " snap:" + dir.file("back.png") +
+                                 " Shift-Alt-M snap:" + dir.file("played.png");
+        ProgramResult r = run_program("vekfont", {}, dir.path(), {"VEK_KEYS=" + keys});
+        EXPECT_EQ(r.status, 3) << r.err;
+        const std::vector<uint8_t> typed = dir.read("typed.png");
+        ASSERT_FALSE(typed.empty());
+        EXPECT_NE(dir.read("back.png"), typed);
+        EXPECT_EQ(dir.read("played.png"), typed);
+    }
+}
+
 }  // namespace
