@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <future>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "fontformat/glyph_layout.h"
 #include "fontformat/hangul_table.h"
 #include "final_strokes.h"
+#include "frequent_syllables.h"
 #include "legibility.h"
 #include "legible_descent.h"
-#include "platform/settings.h"
 #include "pieces.h"
-#include "frequent_syllables.h"
+#include "platform/settings.h"
 #include "squeezed_pairs.h"
 
 namespace {
