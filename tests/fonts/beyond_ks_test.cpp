@@ -78,6 +78,15 @@ std::set<uint32_t> ks_syllables() {
 // strokes each. Strokes are a coarse measure: a drawing that leaves a jamo out loses one run
 // of Unifont's pixels, one that draws it a pixel or two away adds and loses several; the test
 // below judges jamo by jamo.
+// A fresh machine with the shipped font name loaded from a directory of its own.
+int load_built_font(TempDir& dir, const char* name) {
+    reset_machine();
+    start_test_screen();
+    drv_attribute = 0;
+    dir.write(name, built_font(name));
+    return load_korean_font(name);
+}
+
 TEST(BeyondKsX1001, ComposedSyllablesKeepTheStrokesOfUnifontsDrawings) {
     const std::set<uint32_t> ks = ks_syllables();
     ASSERT_EQ(ks.size(), 2350u);
@@ -97,12 +106,8 @@ TEST(BeyondKsX1001, ComposedSyllablesKeepTheStrokesOfUnifontsDrawings) {
     for (uint32_t u : ks)
         if ((u - 0xAC00) % 28) served.insert((u - 0xAC00) / 28);
     for (const Case& c : cases) {
-        reset_machine();
-        start_test_screen();
-        drv_attribute = 0;
         TempDir dir;
-        dir.write(c.name, built_font(c.name));
-        ASSERT_EQ(load_korean_font(c.name), 1) << c.name;
+        ASSERT_EQ(load_built_font(dir, c.name), 1) << c.name;
         long own = 0, composed = 0, unserved = 0;
         int unserved_count = 0;
         for (uint32_t u = 0xAC00; u < 0xAC00 + 11172; ++u) {
@@ -200,12 +205,8 @@ TEST(BeyondKsX1001, ComposedSyllablesKeepEveryJamoOfUnifontsDrawings) {
         bool initial, final;
     } syllables[] = {{"쀄", true, false}, {"뿨", true, false}, {"뽝", true, false}, {"읐", false, true}, {"좄", false, true}};
     for (const Case& c : cases) {
-        reset_machine();
-        start_test_screen();
-        drv_attribute = 0;
         TempDir dir;
-        dir.write(c.name, built_font(c.name));
-        ASSERT_EQ(load_korean_font(c.name), 1) << c.name;
+        ASSERT_EQ(load_built_font(dir, c.name), 1) << c.name;
         int composed = 0, unserved = 0, initials_lost = 0, vowels_lost = 0, finals_lost = 0, unserved_initials_lost = 0;
         for (uint32_t u = 0xAC00; u < 0xAC00 + 11172; ++u) {
             if (ks.count(u)) continue;
