@@ -538,7 +538,7 @@ long frequent_strokes_astray(const std::vector<uint8_t>& file, const KoreanSourc
 // of our prose did, but for two that read within half a point), then the one with most
 // identical. Measured (prose, the mean of six
 // readings; Unifont 93.8 %): the way of before (plain pieces, parts kept whole) 89.9 % with
-// 9,690 syllables identical; from the reader-fitted pieces with breakable parts 91.9 %
+// 9,690 syllables identical; from the reader-fitted pieces with breakable parts: 91.9 %
 // (9,715); with the 40 most frequent syllables keeping their strokes 93.5 % (7,991).
 std::vector<Glyph16> legible_from_reading_fit(const KoreanSource& src, const JamoSolution& jamo,
                                               const std::vector<PieceUse>& uses, const std::vector<Glyph16>& plain,
