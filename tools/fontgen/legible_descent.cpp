@@ -338,16 +338,8 @@ private:
 
     // The pixels with no pixel of the glyph among their eight neighbours, nor under them.
     static Glyph16 far_from(const Glyph16& g) {
-        uint16_t row[16];
-        for (int y = 0; y < 16; ++y) row[y] = uint16_t(g[size_t(2 * y)] << 8 | g[size_t(2 * y + 1)]);
-        Glyph16 far;
-        for (int y = 0; y < 16; ++y) {
-            uint16_t r = row[y];
-            if (y > 0) r |= row[y - 1];
-            if (y < 15) r |= row[y + 1];
-            r = uint16_t(~(r | r << 1 | r >> 1));
-            far[size_t(2 * y)] = uint8_t(r >> 8), far[size_t(2 * y + 1)] = uint8_t(r);
-        }
+        Glyph16 far = grown_by_one(g);
+        for (uint8_t& byte : far) byte = uint8_t(~byte);
         return far;
     }
 
