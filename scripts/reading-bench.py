@@ -10,6 +10,11 @@
       분 준 군 눈 둔, where that form's two final sets are tightest).
   reading-bench.py read FONT TEXT [SHEET-OPTIONS...]
       One reading: prints "RIGHT TOTAL PERCENT" for TEXT (a file) drawn in FONT.
+  reading-bench.py misread [--top N] [--only BATANG,...] [--fonts DIR] [--list N]
+      The reader's misread list of each Baekmuk font: the KS X 1001 syllables (all 2,350, or
+      the N most frequent), each standing alone, that Tesseract reads wrong in the font and
+      right in its source, in both of two layouts; with what each was read as and their share
+      of running prose.
 
 A text is drawn by `fontgen sheet FONT --text ... --plain` at 16 pixels a syllable, in lines
 of 23, 30 and 37 characters, each then enlarged smoothly (ImageMagick, triangle filter) to 2 and 3 times, as
