@@ -40,6 +40,9 @@ SCALES = (200, 300)
 # Lines of 23, 30 and 37 characters: the reader's slips depend on where words fall, so each
 # text is read in three layouts (READING_PER_LINE=30 reads one).
 PER_LINES = tuple(int(n) for n in os.environ.get('READING_PER_LINE', '23,30,37').split(','))
+# ImageMagick and Tesseract on one thread each: the readings run many at a time, and OpenMP's
+# threads of each one, spinning at their barriers, starve the others on a loaded machine.
+ONE_THREAD = dict(os.environ, OMP_THREAD_LIMIT='1', MAGICK_THREAD_LIMIT='1')
 UNIFONT = '/usr/share/unifont/unifont.hex'
 BAEKMUK = '/usr/share/fonts/X11/75dpi'
 NANUM = '/usr/share/fonts/truetype/nanum/NanumGothic.ttf'
@@ -133,7 +136,8 @@ def read_font(fontgen, font, text, options=(), work=None):
                             '-o', base + '.png', '--replace', *options], check=True, stdout=subprocess.DEVNULL)
             for scale in SCALES:
                 big = '%s-%d.png' % (base, scale)
-                subprocess.run(['convert', base + '.png', '-filter', 'Triangle', '-resize', '%d%%' % scale, big], check=True)
+                subprocess.run(['convert', base + '.png', '-filter', 'Triangle', '-resize', '%d%%' % scale, big],
+                               env=ONE_THREAD, check=True)
                 out = subprocess.run(['tesseract', big, '-', '-l', 'kor', '--psm', '6'], env=env, check=True,
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode('utf-8', 'replace')
                 shares.append(read_right(truth, syllables(out)))
@@ -188,7 +192,8 @@ def read_page(fontgen, font, options, text, scale, work):
     subprocess.run([fontgen, 'sheet', font, '--text', text, '--plain', '--per-line', '1000', '--zoom', '1',
                     '-o', base + '.png', '--replace', *options], check=True, stdout=subprocess.DEVNULL)
     big = '%s-%d.png' % (base, scale)
-    subprocess.run(['convert', base + '.png', '-filter', 'Triangle', '-resize', '%d%%' % scale, big], check=True)
+    subprocess.run(['convert', base + '.png', '-filter', 'Triangle', '-resize', '%d%%' % scale, big], env=ONE_THREAD,
+                   check=True)
     out = subprocess.run(['tesseract', big, '-', '-l', 'kor', '--psm', '6'], env=dict(os.environ, OMP_THREAD_LIMIT='1'),
                          check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode('utf-8', 'replace')
     return syllables(out)
