@@ -9,8 +9,9 @@
 // initial-plus-vowel part among all finals and one final among the vowels of a set, where
 // Baekmuk and an outline font draw every syllable in its own proportions, so some loss is the
 // form's. Measured (prose, lines of 30, share of syllables read right, source / font):
-// Batang 94.5 / 91.4, Gulim 95.4 / 90.5, Dotum 97.9 / 91.2, Headline 92.3 / 90.8, Nanum
-// Gothic 98.5 / 96.9. The margins, 8 points for Baekmuk and 3 for Nanum Gothic, are the
+// Batang 94.5 / 93.9, Gulim 95.4 / 93.5, Dotum 97.9 / 93.9, Headline 92.3 / 90.8, Nanum
+// Gothic 98.5 / 96.7 (before the parts took back strokes the fit had left out: 91.4, 90.5,
+// 91.2, 90.8, 96.9). The margins, 8 points for Baekmuk and 3 for Nanum Gothic, are the
 // largest loss measured (6.7, 1.6) and 1.3 points more: a font's reading moves by up to 1.4
 // points between layouts of the same text, so a change of a few pixels may move it as much.
 // And each must read at least as well as the same font made with the repairs judged by
