@@ -10,6 +10,11 @@
       분 준 군 눈 둔, where that form's two final sets are tightest).
   reading-bench.py read FONT TEXT [SHEET-OPTIONS...]
       One reading: prints "RIGHT TOTAL PERCENT" for TEXT (a file) drawn in FONT.
+  reading-bench.py misread [--top N] [--only BATANG,...] [--fonts DIR] [--list N]
+      The reader's misread list of each Baekmuk font: the KS X 1001 syllables (all 2,350, or
+      the N most frequent), each standing alone, that Tesseract reads wrong in the font and
+      right in its source, in both of two layouts; with what each was read as and their share
+      of running prose.
 
 A text is drawn by `fontgen sheet FONT --text ... --plain` at 16 pixels a syllable, in lines
 of 23, 30 and 37 characters, each then enlarged smoothly (ImageMagick, triangle filter) to 2 and 3 times, as
@@ -35,6 +40,9 @@ SCALES = (200, 300)
 # Lines of 23, 30 and 37 characters: the reader's slips depend on where words fall, so each
 # text is read in three layouts (READING_PER_LINE=30 reads one).
 PER_LINES = tuple(int(n) for n in os.environ.get('READING_PER_LINE', '23,30,37').split(','))
+# ImageMagick and Tesseract on one thread each: the readings run many at a time, and OpenMP's
+# threads of each one, spinning at their barriers, starve the others on a loaded machine.
+ONE_THREAD = dict(os.environ, OMP_THREAD_LIMIT='1', MAGICK_THREAD_LIMIT='1')
 UNIFONT = '/usr/share/unifont/unifont.hex'
 BAEKMUK = '/usr/share/fonts/X11/75dpi'
 NANUM = '/usr/share/fonts/truetype/nanum/NanumGothic.ttf'
@@ -45,8 +53,9 @@ def syllables(text):
     return [c for c in text if '\uac00' <= c <= '\ud7a3']
 
 
-def read_right(truth, read):
-    """Syllables of truth that the edit-distance alignment pairs with the same syllable of read."""
+def align(truth, read):
+    """For each syllable of truth, the syllable of read the edit-distance alignment pairs it with
+    (None where the reading left it out)."""
     n, m = len(truth), len(read)
     prev = list(range(m + 1))
     back = [bytearray(m + 1) for _ in range(n + 1)]
@@ -66,17 +75,22 @@ def read_right(truth, read):
             cur[j] = best
             row[j] = how
         prev = cur
-    right, i, j = 0, n, m
+    paired, i, j = [None] * n, n, m
     while i > 0 or j > 0:
         how = back[i][j]
         if how == 0:
-            right += truth[i - 1] == read[j - 1]
+            paired[i - 1] = read[j - 1]
             i, j = i - 1, j - 1
         elif how == 1:
             i -= 1
         else:
             j -= 1
-    return right
+    return paired
+
+
+def read_right(truth, read):
+    """Syllables of truth that the edit-distance alignment pairs with the same syllable of read."""
+    return sum(t == r for t, r in zip(truth, align(truth, read)))
 
 
 def plain_text(path):
@@ -122,7 +136,8 @@ def read_font(fontgen, font, text, options=(), work=None):
                             '-o', base + '.png', '--replace', *options], check=True, stdout=subprocess.DEVNULL)
             for scale in SCALES:
                 big = '%s-%d.png' % (base, scale)
-                subprocess.run(['convert', base + '.png', '-filter', 'Triangle', '-resize', '%d%%' % scale, big], check=True)
+                subprocess.run(['convert', base + '.png', '-filter', 'Triangle', '-resize', '%d%%' % scale, big],
+                               env=ONE_THREAD, check=True)
                 out = subprocess.run(['tesseract', big, '-', '-l', 'kor', '--psm', '6'], env=env, check=True,
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode('utf-8', 'replace')
                 shares.append(read_right(truth, syllables(out)))
@@ -132,11 +147,167 @@ def read_font(fontgen, font, text, options=(), work=None):
             subprocess.run(['rm', '-rf', work])
 
 
+# The reader's misread list: every KS X 1001 syllable standing alone (a space either side, so
+# the reader's language model has no word to guess it from), in shuffled order, in pages of
+# PAGE syllables; each layout is a shuffle and a line length, read at both enlargements.
+PAGE = 300
+LAYOUTS = ((1, 12), (2, 15))
+BAEKMUK_FONTS = (('BATANG', 'batang16'), ('GULIM', 'gulim16'), ('DOTUM', 'dotum16'), ('HEADLINE', 'hline16'))
+CHARDET = '/usr/lib/google-cloud-sdk/platform/gsutil/third_party/chardet/tests'
+TUTOR = '/usr/share/vim/vim90/tutor/tutor.ko.utf-8'
+
+
+def ks_syllables():
+    """The 2,350 syllables of KS X 1001 in code order (through Python's EUC-KR codec)."""
+    out = []
+    for lead in range(0xB0, 0xC9):
+        for trail in range(0xA1, 0xFF):
+            try:
+                out.append(bytes((lead, trail)).decode('euc-kr'))
+            except UnicodeDecodeError:
+                pass
+    return out
+
+
+def syllable_counts():
+    """How often each syllable occurs in the Korean prose on this machine: the corpus of
+    tools/fontgen/count-syllables.sh (chardet's Korean test pages and Vim's Korean tutor),
+    else the prose text of the reading test."""
+    import collections
+    import glob
+    counts = collections.Counter()
+    files = sorted(glob.glob(os.path.join(CHARDET, 'EUC-KR', '*')) + glob.glob(os.path.join(CHARDET, 'CP949', '*')))
+    for f in files:
+        counts.update(syllables(open(f, 'rb').read().decode('cp949', 'ignore')))
+    if os.path.exists(TUTOR):
+        counts.update(syllables(open(TUTOR, encoding='utf-8').read()))
+    if not counts:
+        counts.update(syllables(open(os.path.join(DATA, 'reading-prose.txt'), encoding='utf-8').read()))
+    return counts
+
+
+def read_page(fontgen, font, options, text, scale, work):
+    """The syllables Tesseract reads in text (lines given) drawn in font at one enlargement."""
+    base = os.path.join(work, 'page')
+    subprocess.run([fontgen, 'sheet', font, '--text', text, '--plain', '--per-line', '1000', '--zoom', '1',
+                    '-o', base + '.png', '--replace', *options], check=True, stdout=subprocess.DEVNULL)
+    big = '%s-%d.png' % (base, scale)
+    subprocess.run(['convert', base + '.png', '-filter', 'Triangle', '-resize', '%d%%' % scale, big], env=ONE_THREAD,
+                   check=True)
+    out = subprocess.run(['tesseract', big, '-', '-l', 'kor', '--psm', '6'], env=dict(os.environ, OMP_THREAD_LIMIT='1'),
+                         check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode('utf-8', 'replace')
+    return syllables(out)
+
+
+def layout_pages(chosen, seed, per_line):
+    import random
+    order = list(chosen)
+    random.Random(seed).shuffle(order)
+    pages = []
+    for k in range(0, len(order), PAGE):
+        page = order[k:k + PAGE]
+        lines = [' '.join(page[i:i + per_line]) for i in range(0, len(page), per_line)]
+        pages.append((page, '\n'.join(lines)))
+    return pages
+
+
+def misread_main(argv):
+    ap = argparse.ArgumentParser(prog='reading-bench.py misread')
+    ap.add_argument('--build', default=os.environ.get('VEK_BUILD', os.path.join(ROOT, 'build')))
+    ap.add_argument('--fonts', default=None, help='folder of the fonts (default BUILD/vekhome)')
+    ap.add_argument('--top', type=int, default=0, help='only the N most frequent syllables (default all 2,350)')
+    ap.add_argument('--jobs', type=int, default=12)
+    ap.add_argument('--only', default='', help='comma-separated font names (BATANG,GULIM,...)')
+    ap.add_argument('--list', type=int, default=60, help='misread syllables printed per font (0: all)')
+    args = ap.parse_args(argv)
+    fontgen = fontgen_path(args.build)
+    folder = args.fonts or os.path.join(args.build, 'vekhome')
+    counts = syllable_counts()
+    total_count = sum(counts.values())
+    chosen = ks_syllables()
+    if args.top:
+        chosen = sorted(chosen, key=lambda c: (-counts[c], c))[:args.top]
+    fonts = [(n, s) for n, s in BAEKMUK_FONTS if not args.only or n in args.only.split(',')]
+    started = time.time()
+    work = tempfile.mkdtemp(prefix='reading-misread-')
+    try:
+        jobs = {}
+        with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+            for name, source in fonts:
+                drawings = (('font', os.path.join(folder, name + '.KOR'), ()),
+                            ('source', os.path.join(BAEKMUK, source + '.pcf.gz'), ('--unscaled',)))
+                for layout, (seed, per_line) in enumerate(LAYOUTS):
+                    for p, (page, text) in enumerate(layout_pages(chosen, seed, per_line)):
+                        for scale in SCALES:
+                            for which, font, options in drawings:
+                                d = os.path.join(work, '%s-%s-%d-%d-%d' % (name, which, layout, p, scale))
+                                os.makedirs(d)
+                                jobs[(name, which, layout, p, scale)] = (page, pool.submit(
+                                    read_page, fontgen, font, options, text, scale, d))
+            # readings[name][layout][syllable] = list of (source read, font read) per enlargement
+            readings = {}
+            for (name, which, layout, p, scale), (page, future) in jobs.items():
+                if which != 'font':
+                    continue
+                src = align(page, jobs[(name, 'source', layout, p, scale)][1].result())
+                got = align(page, future.result())
+                per = readings.setdefault(name, {}).setdefault(layout, {})
+                for c, s, f in zip(page, src, got):
+                    per.setdefault(c, []).append((s, f))
+    finally:
+        subprocess.run(['rm', '-rf', work])
+
+    def misread(per):
+        """Syllable -> what it was read as, where the font's reading is wrong at every
+        enlargement at which the source's is right (and the source right at one at least)."""
+        out = {}
+        for c, pairs in per.items():
+            fair = [f for s, f in pairs if s == c]
+            if fair and all(f != c for f in fair):
+                out[c] = max(set(fair), key=lambda f: (fair.count(f), f or ''))
+        return out
+
+    def weight(cs):
+        return 100.0 * sum(counts[c] for c in cs) / total_count
+
+    print('%d syllables (%s), each alone, %d layouts (shuffle, syllables a line: %s) at %s %% enlargement; '
+          'a syllable is misread in a layout when the source reads it right and the font wrong at every enlargement '
+          'the source reads it right' % (len(chosen), 'the %d most frequent' % args.top if args.top else 'all of KS X 1001',
+                                         len(LAYOUTS), ', '.join('%d/%d' % l for l in LAYOUTS),
+                                         ' and '.join(str(s) for s in SCALES)))
+    print('%-9s %-16s %-14s %-14s %-9s %-22s %s' % ('font', 'source right', 'font right', 'misread by layout',
+                                                    'in both', 'share of prose (both)', 'in either'))
+    lists = {}
+    for name, _ in fonts:
+        per = readings[name]
+        lists_by_layout = [misread(per[l]) for l in range(len(LAYOUTS))]
+        both = {c: r for c, r in lists_by_layout[0].items() if all(c in m for m in lists_by_layout[1:])}
+        either = set().union(*lists_by_layout)
+        n_readings = sum(len(v) for l in per.values() for v in l.values())
+        src_right = sum(s == c for l in per.values() for c, v in l.items() for s, f in v)
+        font_right = sum(f == c for l in per.values() for c, v in l.items() for s, f in v)
+        print('%-9s %-16s %-14s %-14s %-9d %-22s %d (%.2f %%)' % (
+            name, '%.1f %%' % (100.0 * src_right / n_readings), '%.1f %%' % (100.0 * font_right / n_readings),
+            ' / '.join(str(len(m)) for m in lists_by_layout), len(both), '%.2f %%' % weight(both), len(either),
+            weight(either)), flush=True)
+        lists[name] = both
+    for name, _ in fonts:
+        ranked = sorted(lists[name].items(), key=lambda cr: (-counts[cr[0]], cr[0]))
+        shown = ranked if not args.list else ranked[:args.list]
+        print('%s misread in both layouts, most frequent first (read as; - left out): %s%s' % (
+            name, ' '.join('%s>%s' % (c, r or '-') for c, r in shown),
+            ' ... and %d more' % (len(ranked) - len(shown)) if len(shown) < len(ranked) else ''))
+    print('read in %.1f s' % (time.time() - started))
+
+
 def percent(r):
     return 100.0 * r[0] / r[1] if r[1] else 0.0
 
 
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == 'misread':
+        misread_main(sys.argv[2:])
+        return
     if len(sys.argv) > 1 and sys.argv[1] == 'read':
         if len(sys.argv) < 4:
             sys.exit('usage: reading-bench.py read FONT TEXTFILE [SHEET-OPTIONS...]')

@@ -97,9 +97,11 @@ TEST(BeyondKsX1001, ComposedSyllablesKeepTheStrokesOfUnifontsDrawings) {
         // The syllables of the pairs KS X 1001 never draws with a final, whose parts fontgen
         // squeezes from the pair's syllable without a final: at most this many strokes astray
         // on the mean, fewer than when they were the jamo pieces ORed (7.88, 5.92, 6.85 and
-        // 6.37; drawn by analogy from other parts: 7.50, 5.42, 6.74 and 6.33).
+        // 6.37; drawn by analogy from other parts: 7.50, 5.42, 6.74 and 6.33). Gulim's went from
+        // 5.28 to 5.53 when the parts took back strokes the reader's fit had left out (its own
+        // KS X 1001 syllables 4.68 to 4.77, its finals lost beyond KS 21 to 4).
         double unserved_bound;
-    } cases[] = {{"BATANG.KOR", 1.25, 11, 7.65}, {"GULIM.KOR", 1.25, 11, 5.35}, {"DOTUM.KOR", 1.25, 11, 6.35},
+    } cases[] = {{"BATANG.KOR", 1.25, 11, 7.65}, {"GULIM.KOR", 1.25, 11, 5.65}, {"DOTUM.KOR", 1.25, 11, 6.35},
                  {"HEADLINE.KOR", 1.36, 11, 6.3}};
     // Pairs (initial, vowel) with a syllable with a final in KS X 1001.
     std::set<uint32_t> served;

@@ -9,8 +9,9 @@
 // initial-plus-vowel part among all finals and one final among the vowels of a set, where
 // Baekmuk and an outline font draw every syllable in its own proportions, so some loss is the
 // form's. Measured (prose, lines of 30, share of syllables read right, source / font):
-// Batang 94.5 / 91.4, Gulim 95.4 / 90.5, Dotum 97.9 / 91.2, Headline 92.3 / 90.8, Nanum
-// Gothic 98.5 / 96.9. The margins, 8 points for Baekmuk and 3 for Nanum Gothic, are the
+// Batang 94.5 / 93.9, Gulim 95.4 / 93.5, Dotum 97.9 / 93.9, Headline 92.3 / 90.8, Nanum
+// Gothic 98.5 / 96.7 (before the parts took back strokes the fit had left out: 91.4, 90.5,
+// 91.2, 90.8, 96.9). The margins, 8 points for Baekmuk and 3 for Nanum Gothic, are the
 // largest loss measured (6.7, 1.6) and 1.3 points more: a font's reading moves by up to 1.4
 // points between layouts of the same text, so a change of a few pixels may move it as much.
 // And each must read at least as well as the same font made with the repairs judged by
@@ -34,6 +35,7 @@ bool have_tesseract() {
 }
 
 const std::string PROSE = std::string(VEK_SOURCE_DIR) + "/tests/fonts/data/reading-prose.txt";
+const std::string A_FINALS = std::string(VEK_SOURCE_DIR) + "/tests/fonts/data/reading-a-finals.txt";
 
 struct Reading {
     double share = -1;  // percent of the prose's syllables read right
@@ -41,10 +43,11 @@ struct Reading {
     std::string failure;
 };
 
-// How well Tesseract reads the prose drawn in font; run from directory (the script works in
-// a temporary directory of its own).
-Reading read_prose(const std::string& font, const std::string& directory, const std::vector<std::string>& options = {}) {
-    std::vector<std::string> args = {std::string(VEK_SOURCE_DIR) + "/scripts/reading-bench.py", "read", font, PROSE};
+// How well Tesseract reads the text of a file drawn in font; run from directory (the script
+// works in a temporary directory of its own).
+Reading read_text(const std::string& font, const std::string& text, const std::string& directory,
+                  const std::vector<std::string>& options = {}) {
+    std::vector<std::string> args = {std::string(VEK_SOURCE_DIR) + "/scripts/reading-bench.py", "read", font, text};
     args.insert(args.end(), options.begin(), options.end());
     RunOptions o;
     o.executable = "/usr/bin/python3";
@@ -59,6 +62,10 @@ Reading read_prose(const std::string& font, const std::string& directory, const 
     std::istringstream in(r.out);
     in >> right >> reading.total >> reading.share;
     return reading;
+}
+
+Reading read_prose(const std::string& font, const std::string& directory, const std::vector<std::string>& options = {}) {
+    return read_text(font, PROSE, directory, options);
 }
 
 struct ReadCase {
@@ -140,6 +147,44 @@ TEST(Reading, UnifontComposedFontReadsNearlyAsWellAsUnifont) {
     std::printf("UNIGLYPH.KOR: Unifont %.1f %%, font %.1f %%\n", s.share, f.share);
     EXPECT_GT(s.share, 90.0) << "the reader should read Unifont itself well";
     EXPECT_GE(f.share, s.share - 2.0);
+}
+
+// The syllables of ㅏ with a final, each standing alone (so the reader's language model
+// cannot guess them from a word), in the four Baekmuk fonts. The reader's fit of the shared
+// initial-plus-vowel parts set each pixel by its syllables' votes, and where Baekmuk draws a
+// short stroke a row higher over one final than over another no single row won: Dotum's tick
+// of ㅏ was left out of every syllable with a final (한 간 할 read as 힌 긴 힐; the font read
+// 53.7 % of this text where its source reads 98.4). Measured now (lines of 30, source / font):
+// Batang 95.9 / 91.8, Gulim 88.5 / 74.6 (75.0 before), Dotum 98.4 / 87.7, Headline 95.9 /
+// 89.3. The margin, 15 points, is the largest loss (Gulim's, the same before) and a point.
+TEST(Reading, SyllablesOfAWithAFinalReadNearlyAsInTheirSources) {
+    if (!have_tesseract())
+        GTEST_SKIP() << "tesseract with its Korean data (tesseract-ocr, tesseract-ocr-kor), ImageMagick's convert or "
+                        "python3 is missing: scripts/install-deps.sh test installs them";
+    TempDir dir;
+    const std::string work = dir.path(), home = VEK_HOME_DIR, baekmuk = "/usr/share/fonts/X11/75dpi/";
+    struct Readings {
+        std::string name;
+        std::future<Reading> font, source;
+    };
+    std::vector<Readings> readings;
+    for (const auto& [name, pcf] : std::vector<std::pair<std::string, std::string>>{
+             {"BATANG.KOR", "batang16"}, {"GULIM.KOR", "gulim16"}, {"DOTUM.KOR", "dotum16"}, {"HEADLINE.KOR", "hline16"}}) {
+        const std::string font = home + "/" + name, source = baekmuk + pcf + ".pcf.gz";
+        readings.push_back({name, std::async(std::launch::async, [font, work] { return read_text(font, A_FINALS, work); }),
+                            std::async(std::launch::async,
+                                       [source, work] { return read_text(source, A_FINALS, work, {"--unscaled"}); })});
+    }
+    for (Readings& r : readings) {
+        const Reading f = r.font.get(), s = r.source.get();
+        for (const Reading* one : {&f, &s}) {
+            EXPECT_EQ(one->failure, "") << r.name;
+            EXPECT_GT(one->total, 100) << r.name;
+        }
+        std::printf("%s: source %.1f %%, font %.1f %%\n", r.name.c_str(), s.share, f.share);
+        EXPECT_GT(s.share, 85.0) << r.name << ": the reader should read the source itself well";
+        EXPECT_GE(f.share, s.share - 15.0) << r.name;
+    }
 }
 
 }  // namespace

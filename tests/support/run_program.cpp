@@ -39,6 +39,29 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
                           const RunOptions& options) {
     std::string exe = options.executable.empty() ? std::string(VEK_BIN_DIR) + "/" + program : options.executable;
     std::string out_path = temporary_file("out"), err_path = temporary_file("err");
+    // The child's command line and environment are built before the fork: between fork and
+    // exec the child may only make system calls. Tests run programs from several threads at
+    // once, and an allocation in the child (putenv grows the environment) waits for ever on a
+    // lock another thread of the parent held when it forked (seen under AddressSanitizer).
+    std::vector<std::string> environment;
+    auto overridden = [&](const std::string& entry) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        for (const char* unset : {"VEK_KEYS=", "VEK_SCREEN=", "VEK_TONES=", "VEK_CONV_MEMORY=", "VEK_DRIVES=",
+                                  "VEK_SYSTEM_DIRS="})
+            if (name == unset) return true;
+        for (const std::string& e : env)
+            if (e.compare(0, name.size(), name) == 0) return true;
+        return false;
+    };
+    for (char** e = environ; *e; ++e)
+        if (!overridden(*e)) environment.emplace_back(*e);
+    environment.insert(environment.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv{exe.data()};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -50,10 +73,6 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        for (const char* name : {"VEK_KEYS", "VEK_SCREEN", "VEK_TONES", "VEK_CONV_MEMORY", "VEK_DRIVES",
-                                 "VEK_SYSTEM_DIRS"})
-            unsetenv(name);
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
         if (options.file_size_limit >= 0) {
             rlimit limit{rlim_t(options.file_size_limit), rlim_t(options.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &limit);
@@ -63,10 +82,7 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
             if (setgroups(0, nullptr) != 0 || setgid(gid_t(options.user_id)) != 0 || setuid(uid_t(options.user_id)) != 0)
                 _exit(126);
         }
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
+        execve(exe.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     int status = 0;

@@ -11,6 +11,7 @@
 #include "fontformat/glyph_layout.h"
 #include "fontformat/hangul_table.h"
 #include "final_strokes.h"
+#include "lost_strokes.h"
 #include "frequent_syllables.h"
 #include "legibility.h"
 #include "legible_descent.h"
@@ -59,6 +60,13 @@ LooseWay loose_way(LooseWay best) {
                                           -1, "each form takes loose sources apart its own best way");
     return way < 0 ? best : LooseWay(way);
 }
+
+// What a pixel of a stroke the reader's fit left out of a pair costs, where one beside the
+// drawing's ink costs 1 (lost_strokes.h). Measured with Tesseract (prose, Batang / Gulim /
+// Dotum / Headline; 92.1 / 90.7 / 91.0 / 91.0 % without the pass): 2 reads 93.4 / 92.0 /
+// 93.7 / 91.0, 3 92.9 / 91.9 / 93.8 / 91.2, 4 92.7 / 91.2 / 92.0 / 91.1; the finals taking
+// the pass too (2) 93.3 / 91.3 / 94.3 / 91.0.
+constexpr int LOST_STROKE_COST = 2;
 
 // What a stray pixel costs beyond a wrong one in the stray-weighted repairs.
 constexpr long STRAY_COST = 4;
@@ -668,6 +676,7 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets&
         best = solve_pieces_for_reading(PAIRS + 2 * 27, uses, best);
         give_final_strokes_to_parts(best, uses, PAIRS);
         best = solve_pieces_for_reading(PAIRS + 2 * 27, uses, best);
+        restore_lost_strokes(best, uses, 0, PAIRS, LOST_STROKE_COST);
     }
     if (legible && !loose && whole_source)
         best = legible_from_reading_fit(src, jamo, uses, best, sets);
