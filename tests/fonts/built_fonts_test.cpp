@@ -101,7 +101,7 @@ TEST_F(BuiltFonts, UnifontSyllablesAreRedrawnFaithfully) {
         // Legibility first: syllables that would read as another are drawn otherwise.
         {"VEK.KOR", plain, 0.975, 0.35},      // 10 initial sets
         // Composed glyphs, two final sets: the repairs keep the strokes of the frequent
-        // syllables and leave the strays in rarer ones (7,991 identical, mean 2.60).
+        // syllables and leave the strays in rarer ones (8,003 identical, mean 2.66).
         {"UNIGLYPH.KOR", plain, 0.70, 2.8},
         {"UNIBOLD.KOR", bold, 0.68, 3.2},     // 8 initial sets: fewer shapes for syllables with a final
     };

@@ -43,16 +43,17 @@ struct Reading {
     std::string failure;
 };
 
-// How well Tesseract reads the text of a file drawn in font; run from directory (the script
-// works in a temporary directory of its own).
+// How well Tesseract reads the text (a file) drawn in font, in lines of per_line characters
+// (a list: the shares averaged); run from directory (the script works in a temporary
+// directory of its own).
 Reading read_text(const std::string& font, const std::string& text, const std::string& directory,
-                  const std::vector<std::string>& options = {}) {
+                  const std::vector<std::string>& options = {}, const std::string& per_line = "30") {
     std::vector<std::string> args = {std::string(VEK_SOURCE_DIR) + "/scripts/reading-bench.py", "read", font, text};
     args.insert(args.end(), options.begin(), options.end());
     RunOptions o;
     o.executable = "/usr/bin/python3";
     o.timeout_seconds = 280;
-    ProgramResult r = run_program("python3", args, directory, {std::string("VEK_BUILD=") + VEK_BUILD_DIR, "READING_PER_LINE=30"}, o);
+    ProgramResult r = run_program("python3", args, directory, {std::string("VEK_BUILD=") + VEK_BUILD_DIR, "READING_PER_LINE=" + per_line}, o);
     Reading reading;
     if (r.status != 0) {
         reading.failure = "status " + std::to_string(r.status) + ": " + r.err;
@@ -65,7 +66,7 @@ Reading read_text(const std::string& font, const std::string& text, const std::s
 }
 
 Reading read_prose(const std::string& font, const std::string& directory, const std::vector<std::string>& options = {}) {
-    return read_text(font, PROSE, directory, options);
+    return read_text(font, PROSE, directory, options, "30");
 }
 
 struct ReadCase {
@@ -147,6 +148,31 @@ TEST(Reading, UnifontComposedFontReadsNearlyAsWellAsUnifont) {
     std::printf("UNIGLYPH.KOR: Unifont %.1f %%, font %.1f %%\n", s.share, f.share);
     EXPECT_GT(s.share, 90.0) << "the reader should read Unifont itself well";
     EXPECT_GE(f.share, s.share - 2.0);
+}
+
+// The same font on words full of ㅜ over a final ㄴ (운 문 분 준 군 눈 둔 순), where its final
+// sets are tightest: Unifont lowers that bar over ㄴ, and the ㄴ final ㅜ shares with ㅓ ㅕ ㅟ ㅣ
+// cannot carry it without a stray bar in 인 신 전 년. With the bar broken into dots by the
+// repairs the font read these words 73.9 % where Unifont reads 91.2 (the mean of lines of 23,
+// 30 and 37, as here); with the ㅜ parts drawing the bar on both rows 92.3 %. The margin, 5
+// points, leaves room for a layout's slips and none for a bar broken again.
+TEST(Reading, UnifontComposedFontReadsTheNieunWordsNearlyAsWellAsUnifont) {
+    if (!have_tesseract())
+        GTEST_SKIP() << "tesseract with its Korean data (tesseract-ocr, tesseract-ocr-kor), ImageMagick's convert or "
+                        "python3 is missing: scripts/install-deps.sh test installs them";
+    TempDir dir;
+    const std::string work = dir.path(), text = std::string(VEK_SOURCE_DIR) + "/tests/fonts/data/reading-nieun.txt";
+    auto font = std::async(std::launch::async,
+                           [&] { return read_text(std::string(VEK_HOME_DIR) + "/UNIGLYPH.KOR", text, work, {}, "23,30,37"); });
+    auto source = std::async(std::launch::async, [&] { return read_text("/usr/share/unifont/unifont.hex", text, work, {}, "23,30,37"); });
+    const Reading f = font.get(), s = source.get();
+    for (const Reading* r : {&f, &s}) {
+        EXPECT_EQ(r->failure, "");
+        EXPECT_GT(r->total, 100);
+    }
+    std::printf("UNIGLYPH.KOR, the nieun words: Unifont %.1f %%, font %.1f %%\n", s.share, f.share);
+    EXPECT_GT(s.share, 85.0) << "the reader should read Unifont itself well";
+    EXPECT_GE(f.share, s.share - 5.0);
 }
 
 // The syllables of ㅏ with a final, each standing alone (so the reader's language model

@@ -1,6 +1,7 @@
 #include "korean_forms.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <future>
@@ -530,6 +531,28 @@ long frequent_strokes_astray(const std::vector<uint8_t>& file, const KoreanSourc
     return n;
 }
 
+// The pieces with each initial-plus-ㅜ part's bar (its fullest row) drawn on the row below as
+// well. Unifont lowers that bar by a row over ㄴ, and the ㄴ final that ㅜ shares with ㅓ ㅕ ㅟ ㅣ
+// cannot carry it without a stray bar in 인 신 전 년; drawn high only, 군 lies nearer 굳 by pixel
+// count than itself and the repairs break the bar into dots (Tesseract then read the words of
+// reading-nieun.txt 73.9 %, Unifont 91.2 %). With both rows every ㅜ syllable with a final
+// draws a bar a row thick and the ㄴ final stays as drawn.
+std::vector<Glyph16> with_u_bar_on_both_rows(std::vector<Glyph16> pieces) {
+    const int u = 14;  // ㅜ
+    for (int i = 1; i < 20; ++i) {
+        Glyph16& g = pieces[size_t((i - 1) * 21 + u - 1)];
+        int bar = -1, widest = 0;
+        for (int r = 0; r < 15; ++r) {
+            int n = std::popcount(unsigned(g[size_t(2 * r)]) << 8 | g[size_t(2 * r + 1)]);
+            if (n > widest) widest = n, bar = r;
+        }
+        if (bar < 0) continue;
+        g[size_t(2 * bar + 2)] |= g[size_t(2 * bar)];
+        g[size_t(2 * bar + 3)] |= g[size_t(2 * bar + 1)];
+    }
+    return pieces;
+}
+
 // The repairs for a whole source that fits the form closely (Unifont). By the count of
 // differing pixels a final drawn for several placements must carry strokes of some of its
 // vowels (ㄴ the bar that Unifont lowers over it under ㅝ ㅞ ㅠ), and every syllable of its set
@@ -547,19 +570,24 @@ long frequent_strokes_astray(const std::vector<uint8_t>& file, const KoreanSourc
 // identical. Measured (prose, the mean of six
 // readings; Unifont 93.8 %): the way of before (plain pieces, parts kept whole) 89.9 % with
 // 9,690 syllables identical; from the reader-fitted pieces with breakable parts: 91.9 %
-// (9,715); with the 40 most frequent syllables keeping their strokes 93.5 % (7,991).
+// (9,715); with the 40 most frequent syllables keeping their strokes 93.5 % (7,991); the same
+// from pieces whose ㅜ parts draw their bar on both rows (with_u_bar_on_both_rows) 93.7 %
+// (8,003), and the words full of ㅜ over ㄴ 92.3 % where the try without them read 73.9 %.
 std::vector<Glyph16> legible_from_reading_fit(const KoreanSource& src, const JamoSolution& jamo,
                                               const std::vector<PieceUse>& uses, const std::vector<Glyph16>& plain,
                                               const FinalSets& sets) {
     const std::vector<Glyph16> start = solve_pieces_for_reading(PAIRS + 2 * 27, uses, plain);
+    const std::vector<Glyph16> thick_u_start = with_u_bar_on_both_rows(start);
     struct Try {
         size_t frequent;
         long broken_cost;
+        bool thick_u = false;  // from thick_u_start
     };
-    // frequent 0: none keeps its strokes. The last is the way the font was made before (from
+    // frequent 0: none keeps its strokes. The sixth is the way the font was made before (from
     // the plain pieces, the initial-plus-vowel parts taking no repair that breaks an identical
-    // syllable), so that no try here leaves it less legible than that.
-    const Try tries[] = {{100, 4}, {40, 4}, {20, 4}, {0, 3}, {0, 4}, {0, -1}};
+    // syllable), so that no try here leaves it less legible than that. From thick_u_start only
+    // with 40 kept: with 100 it drew 7,577 identical, with 20 it read the ㄴ words no better.
+    const Try tries[] = {{100, 4}, {40, 4}, {20, 4}, {0, 3}, {0, 4}, {0, -1}, {40, 4, true}};
     struct Outcome {
         std::vector<Glyph16> pieces;
         Legibility legibility;
@@ -577,7 +605,8 @@ std::vector<Glyph16> legible_from_reading_fit(const KoreanSource& src, const Jam
                 kept[size_t(frequent[k])] = !misread_at_start[size_t(frequent[k])];
             Outcome o;
             o.pieces = t.broken_cost < 0 ? legible_descent(plain, uses, src, 1e18, 4, PAIRS)
-                                         : legible_descent(start, uses, src, 1e18, t.broken_cost, 0, 0, false, kept);
+                                         : legible_descent(t.thick_u ? thick_u_start : start, uses, src, 1e18,
+                                                           t.broken_cost, 0, 0, false, kept);
             std::vector<uint8_t> file = glyph_table_file(src, jamo, o.pieces);
             o.legibility = legibility_of_file(file, src, sets);
             if (!o.legibility.misread.empty() && t.frequent) {
