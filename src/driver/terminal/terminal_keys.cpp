@@ -221,6 +221,7 @@ bool TerminalKeyDecoder::add_reply(const std::string& params, char final) {
         ++replies_;
         if (!readable) return true;
         cursor_row_ = n[0], cursor_col_ = n[1];
+        if (n[0] >= 2 && n[0] <= 4) probe_cols_[size_t(n[0] - 2)] = n[1];
         return true;
     }
     return false;
