@@ -5,8 +5,8 @@
 // It draws first and asks the terminal in the background: the queries (graphics, keyboard
 // protocol, size in pixels, how wide ambiguous characters come out, whether UTF-8 is read) go
 // out at once, the first frame waits for their answers only a few milliseconds, and answers
-// that come later change the picture then. A frame is sent when the program waits with no key left to give it, so
-// a burst of keys costs one frame; and only what changed is sent.
+// that come later change the picture then. A frame is sent when the program waits with no key
+// left to give it, so a burst of keys costs one frame; and only what changed is sent.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
