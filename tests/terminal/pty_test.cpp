@@ -378,3 +378,17 @@ TEST_F(TerminalPty, ATerminalThatDoesNotReadUtf8IsSwitchedOrToldWhy) {
         }
     }
 }
+
+// Esc and then Alt-X typed ahead (or bunched by a slow link) come in one read: the Esc closes
+// the editor and Alt-X asks to leave. They were read as Alt-Esc and a typed x.
+TEST_F(TerminalPty, EscThenAltXInOneReadAreTwoKeys) {
+    PtySession p(dir.path(), options(TEXT));
+    ASSERT_TRUE(main_screen_shown(p)) << p.screen().text();
+    p.type("\x1b[21~");  // F10: the display-name editor
+    ASSERT_TRUE(p.wait_for_text("새로운 자형 명을 적어주십쇼.", 5000)) << p.screen().text();
+    p.type("\x1b\x1bx");
+    ASSERT_TRUE(p.wait_for_text("작업을 마치시겠습니까?", 5000)) << p.screen().text();
+    p.type("y");
+    int exit_status = p.wait_exit(5000);
+    EXPECT_TRUE(WIFEXITED(exit_status) && WEXITSTATUS(exit_status) == 10) << exit_status;
+}

@@ -357,6 +357,13 @@ size_t TerminalKeyDecoder::decode(bool final_flush) {
             return end + 2;
         }
     }
+    // ESC before ESC is the Esc key, and the second starts what follows: keys typed ahead (or
+    // bunched by a slow link) come in one read, and Esc then Alt-X, or Esc twice, must stay
+    // two keys. Alt-Esc, which a terminal may send as ESC ESC, has no use in the program.
+    if (c1 == 0x1B) {
+        add_char(0x1B, 0);
+        return 1;
+    }
     // ESC before a key: the key typed with Alt.
     if (static_cast<unsigned char>(c1) >= 0x80) return 1;
     add_char(c1, SHIFT_FLAG_ALT);
