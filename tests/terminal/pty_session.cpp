@@ -30,6 +30,7 @@ PtySession::PtySession(const std::string& directory, const PtyOptions& o)
       ambiguous_(o.ambiguous_columns),
       utf8_(o.utf8),
       reads_utf8_(o.utf8 == PtyOptions::Utf8::read),
+      answer_late_(o.answer_late),
       screen_(o.columns, o.rows, o.ambiguous_columns) {
     winsize ws{uint16_t(o.rows), uint16_t(o.columns), uint16_t(o.pixel_width), uint16_t(o.pixel_height)};
     if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty failed");
@@ -129,6 +130,10 @@ void PtySession::close_keys() {
 void PtySession::answer(const std::string& bytes) {
     if (!answer_queries_) return;
     unanswered_ += bytes;
+    if (answer_late_) {
+        if (output_.find("abcdefghijklm") == std::string::npos) return;
+        answer_late_ = false;
+    }
     auto reply = [&](const std::string& r) {
         ssize_t ignored = write(master_, r.data(), r.size());
         (void)ignored;

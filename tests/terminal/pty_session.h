@@ -26,6 +26,9 @@ struct PtyOptions {
     // started in the C locale), or it shows the bytes whatever it is told.
     enum class Utf8 { read, after_switch, never };
     Utf8 utf8 = Utf8::read;
+    // The answers come only once the first frame is whole on the screen (its last row drawn),
+    // as over a slow link.
+    bool answer_late = false;
     // Run the program in a process group of its own under a session leader, as a shell with job
     // control does, so that a stop signal stops it (in an orphaned group it would not).
     bool job_control = false;
@@ -68,6 +71,7 @@ private:
     int ambiguous_ = 1;
     PtyOptions::Utf8 utf8_ = PtyOptions::Utf8::read;
     bool reads_utf8_ = true;  // its state now
+    bool answer_late_ = false;
     std::string output_, unanswered_;
     VtScreen screen_;
 };

@@ -341,16 +341,19 @@ TEST_F(TerminalPty, ATerminalThatDoesNotReadUtf8IsSwitchedOrToldWhy) {
     struct Case {
         const char* what;
         Utf8 utf8;
+        bool late;
         bool switched, screen_shown;
     } cases[] = {
-        {"reads UTF-8", Utf8::read, false, true},
-        {"takes ESC % G", Utf8::after_switch, true, true},
-        {"never reads UTF-8", Utf8::never, true, false},
+        {"reads UTF-8", Utf8::read, false, false, true},
+        {"takes ESC % G", Utf8::after_switch, false, true, true},
+        {"takes ESC % G, answers after the first frame", Utf8::after_switch, true, true, true},
+        {"never reads UTF-8", Utf8::never, false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PtyOptions o = options(TEXT, false, "", true);
         o.utf8 = c.utf8;
+        o.answer_late = c.late;
         PtySession p(dir.path(), o);
         if (c.screen_shown) {
             ASSERT_TRUE(main_screen_shown(p)) << p.screen().text();
@@ -363,6 +366,11 @@ TEST_F(TerminalPty, ATerminalThatDoesNotReadUtf8IsSwitchedOrToldWhy) {
         }
         size_t on = p.output().find("\x1b%G");
         EXPECT_EQ(on != std::string::npos, c.switched);
+        // What was drawn before the switch showed byte by byte: the screen is drawn whole again.
+        if (c.switched && c.screen_shown && on != std::string::npos) {
+            EXPECT_TRUE(p.wait_for([&] { return p.output().find("\x1b[2J", on) != std::string::npos; }, 5000))
+                << "no whole frame after the switch";
+        }
         p.type("\x1bx");
         p.pump(300);
         p.type("y");

@@ -243,6 +243,9 @@ private:
             utf8_asked_ = true;
             update_sequences();
             send(UTF8_ON_AND_PROBES);
+            // What was drawn before the answer came (a slow link, a busy machine) was shown
+            // byte by byte: all of it again, now in UTF-8.
+            full_repaint_ = true;
         }
         int utf8_taken = utf8_asked_ ? decoder_.cursor_col_on_row(4) - 1 : first;
         if (utf8_taken >= 1 && (utf8_taken >= 2) != no_utf8_) {
