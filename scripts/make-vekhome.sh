@@ -6,7 +6,7 @@ build=$1; shift
 home="$build/vekhome"
 mkdir -p "$home"
 if [ -x "$build/bin/fontgen" ]; then
-  "$build/bin/fontgen" --out "$home"
+  "$build/bin/fontgen" --out "$home" --replace
 fi
 # The build's own directory: whatever driver is there is replaced.
 (cd "$home" && "$build/bin/divovevo" --replace "$@")

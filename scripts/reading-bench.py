@@ -335,7 +335,7 @@ def main():
     for way in ways:
         out = os.path.join(work, way, 'vekhome')
         env = dict(os.environ, VEK_FONTGEN_LOOSE=way)
-        subprocess.run([fontgen, '--out', out], env=env, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run([fontgen, '--out', out, '--replace'], env=env, check=True, stdout=subprocess.DEVNULL)
         made[way] = out
         for label, source in (('NANUM', NANUM), ('UNDOTUM', UN_DOTUM)):
             for form in ('composed', '10set', '8set'):

@@ -132,10 +132,13 @@ void insert_font(uint16_t a, uint16_t s) {
     draw_list();
 }
 
+// An entry whose font cannot be loaded (gone from the directory since the library was saved,
+// cut short, unreadable) says why, as F10 does: silence would leave the samples in the
+// previous font with no word that the key failed.
 void load_selected(uint16_t a, uint16_t s) {
     char name[FONT_NAME_SIZE];
     copy_slot_name(a, s, name);
-    if (name[0] != 0) load_font_of(a, name);
+    if (name[0] != 0) load_font_or_say_why(a, name);
 }
 
 void rename_entry(uint16_t a, uint16_t s) {

@@ -286,6 +286,45 @@ TEST_F(CommandLoop, EnterLoadsTheEntrysFont) {
     EXPECT_EQ(cell(11, 23), a);
 }
 
+// Enter on an entry whose font is gone or is no font of its list shows the reason, and the
+// font loaded before stays loaded.
+TEST_F(CommandLoop, EnterOnAnEntryWhoseFontCannotBeLoadedShowsWhy) {
+    auto bytes_of = [](FarPtr p, uint32_t size) { return std::vector<uint8_t>(far_bytes(p, size), far_bytes(p, size) + size); };
+    auto loaded_korean = [&] { return bytes_of(video_driver.hangul_glyph_table, HANGUL_GLYPH_TABLE_SIZE); };
+    auto loaded_english = [&] { return bytes_of(video_driver.english_font_buffer, ENGLISH_FONT_BUFFER_SIZE); };
+    struct Case {
+        const char* what;
+        const char* keys;
+        const char* file;  // written under the entry's name, or nothing
+        size_t bytes;
+        int error;
+    };
+    const Case cases[] = {
+        {"Korean font missing", "Enter", nullptr, 0, ENOENT},
+        {"Korean font cut short", "Enter", "F0.KOR", 1000, EINVAL},
+        {"English font missing", "Tab Enter", nullptr, 0, ENOENT},
+        {"English font of no font's length", "Tab Enter", "F0.ENG", 4097, EINVAL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_machine();
+        start_app_screen();
+        draw_main_screen();
+        fill_list(0, 1);
+        fill_list(1, 1);
+        if (c.file) dir.write(c.file, std::vector<uint8_t>(c.bytes, 0x55));
+        const std::vector<uint8_t> korean = loaded_korean(), english = loaded_english();
+        EXPECT_FALSE(run(c.keys));
+        ASSERT_FALSE(window_top.is_null()) << "no message";
+        std::string text = std::strerror(c.error);
+        uint16_t n = uint16_t(text.size());
+        EXPECT_TRUE(shows_text(uint16_t(center_col + 1 - (n + 1) / 2), center_row, text, 1)) << text;
+        EXPECT_EQ(loaded_korean(), korean);
+        EXPECT_EQ(loaded_english(), english);
+        if (c.file) std::remove(dir.file(c.file).c_str());
+    }
+}
+
 TEST_F(CommandLoop, RenameOfAnEntryWhoseFontIsMissingShowsTheError) {
     fill_list(0, 1);
     std::vector<uint8_t> picture(font_list().pictures[0][0], font_list().pictures[0][0] + 192);

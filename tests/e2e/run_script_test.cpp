@@ -3,11 +3,15 @@
 // given. DIR must reach the launcher as the directory of that name where the command is given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/machine.h"
 #include "support/run_program.h"
@@ -73,6 +77,48 @@ TEST_F(RunScript, ADirThatIsNoneIsRefusedBeforeAnythingRuns) {
         EXPECT_EQ(r.out, "") << args.back();
         EXPECT_EQ(r.err.rfind("run: ", 0), 0u) << r.err;
     }
+}
+
+// ./run --web's server on a port that is taken, or on no port at all, says so in one line and
+// does not claim to serve: it printed the address, then Python's traceback.
+TEST(WebServe, ATakenOrBadPortIsRefusedInOneLine) {
+    TempDir repo;
+    fs::create_directories(repo.file("scripts/web"));
+    fs::create_directories(repo.file("build/web"));
+    fs::copy_file(std::string(VEK_SOURCE_DIR) + "/scripts/web/serve.sh", repo.file("scripts/web/serve.sh"));
+    write_text(repo.file("build/web/index.html"), "<!doctype html>");
+    // A port of our own, listened on.
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(s, 1), 0);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(getsockname(s, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    const std::string taken = std::to_string(ntohs(a.sin_port));
+    struct Case {
+        std::string port;
+        int status;
+        std::string says;
+    } cases[] = {
+        {taken, 1, "serve: cannot serve on 127.0.0.1:" + taken + ": "},
+        {"abc", 2, "serve: the port is a whole number from 1 to 65535, not 'abc'"},
+        {"0", 2, "serve: the port is a whole number from 1 to 65535, not '0'"},
+        {"65536", 2, "serve: the port is a whole number from 1 to 65535, not '65536'"},
+    };
+    for (const Case& c : cases) {
+        RunOptions o;
+        o.executable = repo.file("scripts/web/serve.sh");
+        o.timeout_seconds = 30;
+        ProgramResult r = run_program("", {c.port}, repo.path(), {}, o);
+        EXPECT_EQ(r.status, c.status) << c.port << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.port;
+        EXPECT_EQ(r.err.rfind(c.says, 0), 0u) << c.port << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.port << ": " << r.err;
+    }
+    close(s);
 }
 
 }  // namespace

@@ -157,7 +157,8 @@ TEST(UsersDirectory, FifosNeverHoldTheProgram) {
         {"VEK.KOR", "Alt-X y", 0, "Error In Reading 'VEK.KOR'.\n"},
         {"vekfont.lib", "F2 Enter Alt-X y", 10, nullptr},
         {"VEKFONT.$$$", "F2 Alt-X y", 10, nullptr},
-        {"X.KOR", "Enter F10 Enter Alt-X y", 10, nullptr},
+        // Enter and F10 each say that the font is not there; any key takes the message away.
+        {"X.KOR", "Enter Enter F10 Enter Alt-X y", 10, nullptr},
     };
     for (const Case& c : cases) {
         TempDir dir;

@@ -77,6 +77,41 @@ TEST(Fontgen, WritesEveryFontWithDosNamesAndReportsEachKoreanFont) {
     EXPECT_EQ(std::filesystem::file_size(dir.file("home/VEK.ENG")), 4096u);
 }
 
+// --out into a directory that already holds a file under a name it writes (a font of the
+// user's, a sheet) writes nothing at all without --replace and names the file; with --replace
+// the file is replaced by the built font.
+TEST(Fontgen, OutReplacesAFileThereOnlyWithReplace) {
+    const std::vector<uint8_t> mine = {'m', 'i', 'n', 'e', '\n'};
+    struct Case {
+        const char* placed;
+    };
+    for (const Case c : {Case{"home/BATANG.KOR"}, Case{"home/VEK.LIN"}, Case{"sheets/fonts-beyond-ks-x-1001.png"}}) {
+        SCOPED_TRACE(c.placed);
+        TempDir dir;
+        std::filesystem::create_directories(dir.file("home"));
+        std::filesystem::create_directories(dir.file("sheets"));
+        dir.write(c.placed, mine);
+        dir.write("home/NOTES.TXT", mine);
+        std::vector<std::string> args = {"--out", dir.file("home"), "--sheets", dir.file("sheets")};
+        ProgramResult refused = run_program("fontgen", args, dir.path());
+        EXPECT_EQ(refused.status, 1) << refused.out;
+        EXPECT_NE(refused.err.find(c.placed), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("--replace"), std::string::npos) << refused.err;
+        EXPECT_EQ(dir.read(c.placed), mine);
+        int files = 0;
+        for (const char* sub : {"home", "sheets"})
+            for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.file(sub))) files++;
+        EXPECT_EQ(files, 2) << "written beside the refused file";
+    }
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("home"));
+    dir.write("home/BATANG.KOR", mine);
+    ProgramResult replaced = run_program("fontgen", {"--out", dir.file("home"), "--replace"}, dir.path());
+    ASSERT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_EQ(std::filesystem::file_size(dir.file("home/BATANG.KOR")), 29184u);
+    EXPECT_EQ(run_program("fontgen", {"--choose-final-sets", "--replace"}, dir.path()).status, 2);
+}
+
 TEST(Fontgen, MissingSourceOrBadArgumentsFail) {
     TempDir dir;
     ProgramResult missing = run_program("fontgen", {"--out", dir.file("home"), "--unifont", dir.file("none.hex")}, dir.path());

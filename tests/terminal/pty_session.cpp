@@ -1,5 +1,6 @@
 #include "terminal/pty_session.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -25,7 +26,12 @@ using Clock = std::chrono::steady_clock;
 }  // namespace
 
 PtySession::PtySession(const std::string& directory, const PtyOptions& o)
-    : answer_queries_(o.answer_queries), ambiguous_(o.ambiguous_columns), screen_(o.columns, o.rows, o.ambiguous_columns) {
+    : answer_queries_(o.answer_queries),
+      ambiguous_(o.ambiguous_columns),
+      utf8_(o.utf8),
+      reads_utf8_(o.utf8 == PtyOptions::Utf8::read),
+      answer_late_(o.answer_late),
+      screen_(o.columns, o.rows, o.ambiguous_columns) {
     winsize ws{uint16_t(o.rows), uint16_t(o.columns), uint16_t(o.pixel_width), uint16_t(o.pixel_height)};
     if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty failed");
     int pipe_fds[2] = {-1, -1};
@@ -116,29 +122,56 @@ void PtySession::close_keys() {
     keys_ = -1;
 }
 
-// Answers the device-attributes query the way a terminal without graphics does, and the
-// width probe as the configured width says.
+// Answers the device-attributes query the way a terminal without graphics does, and a cursor
+// position query after "CSI row ; 1 H" and some characters with the column those characters
+// left it at: ─ as wide as the configured width, any other character one column; in Latin-1
+// every printable byte one column and C1 controls none. ESC % G and ESC % @ switch UTF-8 on
+// and off as the configured terminal takes them.
 void PtySession::answer(const std::string& bytes) {
     if (!answer_queries_) return;
     unanswered_ += bytes;
+    if (answer_late_) {
+        if (output_.find("abcdefghijklm") == std::string::npos) return;
+        answer_late_ = false;
+    }
+    auto reply = [&](const std::string& r) {
+        ssize_t ignored = write(master_, r.data(), r.size());
+        (void)ignored;
+    };
     for (;;) {
         size_t probe = unanswered_.find("\x1b[6n");
         size_t da = unanswered_.find("\x1b[c");
-        size_t next = std::min(probe, da);
+        size_t on = unanswered_.find("\x1b%G"), off = unanswered_.find("\x1b%@");
+        size_t next = std::min({probe, da, on, off});
         if (next == std::string::npos) break;
-        if (next == probe) {
-            std::string reply = ambiguous_ == 2 ? "\x1b[2;3R" : "\x1b[2;2R";
-            ssize_t ignored = write(master_, reply.data(), reply.size());
-            (void)ignored;
+        if (next == on || next == off) {
+            if (utf8_ == PtyOptions::Utf8::after_switch) reads_utf8_ = next == on;
+            unanswered_.erase(0, next + 3);
+        } else if (next == probe) {
+            int row = 2, column = 1 + ambiguous_;
+            size_t h = unanswered_.rfind(";1H", probe);
+            size_t csi = h == std::string::npos ? h : unanswered_.rfind("\x1b[", h);
+            if (csi != std::string::npos) {
+                row = std::atoi(unanswered_.c_str() + csi + 2);
+                column = 1;
+                std::string shown = unanswered_.substr(h + 3, probe - h - 3);
+                for (size_t i = 0; i < shown.size(); ++i) {
+                    uint8_t b = uint8_t(shown[i]);
+                    if (!reads_utf8_) {
+                        column += (b >= 0x20 && b < 0x7F) || b >= 0xA0;
+                    } else if ((b & 0xC0) != 0x80) {
+                        column += shown.compare(i, 3, "\xE2\x94\x80") == 0 ? ambiguous_ : 1;
+                    }
+                }
+            }
+            reply("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "R");
             unanswered_.erase(0, probe + 4);
         } else {
-            std::string reply = "\x1b[?62;22c";
-            ssize_t ignored = write(master_, reply.data(), reply.size());
-            (void)ignored;
+            reply("\x1b[?62;22c");
             unanswered_.erase(0, da + 3);
         }
     }
-    if (unanswered_.size() > 8) unanswered_.erase(0, unanswered_.size() - 8);
+    if (unanswered_.size() > 32) unanswered_.erase(0, unanswered_.size() - 32);
 }
 
 void PtySession::pump(int ms) {

@@ -21,6 +21,14 @@ struct PtyOptions {
     // Answer the program's device-attributes query as a plain VT220 would.
     bool answer_queries = false;
     int ambiguous_columns = 1;
+    // How the answering terminal takes UTF-8: it reads it (every terminal of today), it shows
+    // each byte as a Latin-1 character of its own until ESC % G switches it to UTF-8 (xterm
+    // started in the C locale), or it shows the bytes whatever it is told.
+    enum class Utf8 { read, after_switch, never };
+    Utf8 utf8 = Utf8::read;
+    // The answers come only once the first frame is whole on the screen (its last row drawn),
+    // as over a slow link.
+    bool answer_late = false;
     // Run the program in a process group of its own under a session leader, as a shell with job
     // control does, so that a stop signal stops it (in an orphaned group it would not).
     bool job_control = false;
@@ -61,6 +69,9 @@ private:
     int program_pid_ = -1;  // the program itself (pid_ is its session leader under job control)
     bool answer_queries_ = false;
     int ambiguous_ = 1;
+    PtyOptions::Utf8 utf8_ = PtyOptions::Utf8::read;
+    bool reads_utf8_ = true;  // its state now
+    bool answer_late_ = false;
     std::string output_, unanswered_;
     VtScreen screen_;
 };

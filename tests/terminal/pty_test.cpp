@@ -331,3 +331,72 @@ TEST_F(TerminalPty, AnUnknownGraphicsSettingIsNamedAndTheTerminalAsked) {
         EXPECT_EQ(p.output().find("VEK_TERMINAL_GRAPHICS") != std::string::npos, c.named) << c.value;
     }
 }
+
+// A terminal that shows each byte of UTF-8 as a character of its own (xterm in the C locale)
+// is switched to UTF-8 and given back in its own mode on leaving; one that cannot be switched
+// shows a line that says what it needs instead of a garbled screen, and still takes the keys.
+// A terminal that reads UTF-8 is not told anything about it.
+TEST_F(TerminalPty, ATerminalThatDoesNotReadUtf8IsSwitchedOrToldWhy) {
+    using Utf8 = PtyOptions::Utf8;
+    struct Case {
+        const char* what;
+        Utf8 utf8;
+        bool late;
+        bool switched, screen_shown;
+    } cases[] = {
+        {"reads UTF-8", Utf8::read, false, false, true},
+        {"takes ESC % G", Utf8::after_switch, false, true, true},
+        {"takes ESC % G, answers after the first frame", Utf8::after_switch, true, true, true},
+        {"never reads UTF-8", Utf8::never, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PtyOptions o = options(TEXT, false, "", true);
+        o.utf8 = c.utf8;
+        o.answer_late = c.late;
+        PtySession p(dir.path(), o);
+        if (c.screen_shown) {
+            ASSERT_TRUE(main_screen_shown(p)) << p.screen().text();
+            EXPECT_NE(p.screen().row_text(0).find(TITLE), std::string::npos) << p.screen().text();
+        } else {
+            ASSERT_TRUE(p.wait_for_text("vekfont needs a terminal that reads UTF-8: start this one with LANG=C.UTF-8", 5000))
+                << p.screen().text();
+            p.pump(300);
+            EXPECT_EQ(p.screen().text().find("사용글쇠"), std::string::npos) << "nothing of the screen is drawn into it";
+        }
+        size_t on = p.output().find("\x1b%G");
+        EXPECT_EQ(on != std::string::npos, c.switched);
+        // What was drawn before the switch showed byte by byte: the screen is drawn whole again.
+        if (c.switched && c.screen_shown && on != std::string::npos) {
+            EXPECT_TRUE(p.wait_for([&] { return p.output().find("\x1b[2J", on) != std::string::npos; }, 5000))
+                << "no whole frame after the switch";
+        }
+        p.type("\x1bx");
+        p.pump(300);
+        p.type("y");
+        int exit_status = p.wait_exit(5000);
+        ASSERT_NE(exit_status, -1);
+        EXPECT_TRUE(WIFEXITED(exit_status) && WEXITSTATUS(exit_status) == 10) << exit_status;
+        expect_restored(p, c.what);
+        // Switched back after the alternate screen is left, so the shell gets its terminal as it was.
+        size_t off = p.output().rfind("\x1b%@");
+        EXPECT_EQ(off != std::string::npos, c.switched);
+        if (c.switched && off != std::string::npos) {
+            EXPECT_GT(off, p.output().rfind("\x1b[?1049l"));
+        }
+    }
+}
+
+// Esc and then Alt-X typed ahead (or bunched by a slow link) come in one read: the Esc closes
+// the editor and Alt-X asks to leave. They were read as Alt-Esc and a typed x.
+TEST_F(TerminalPty, EscThenAltXInOneReadAreTwoKeys) {
+    PtySession p(dir.path(), options(TEXT));
+    ASSERT_TRUE(main_screen_shown(p)) << p.screen().text();
+    p.type("\x1b[21~");  // F10: the display-name editor
+    ASSERT_TRUE(p.wait_for_text("새로운 자형 명을 적어주십쇼.", 5000)) << p.screen().text();
+    p.type("\x1b\x1bx");
+    ASSERT_TRUE(p.wait_for_text("작업을 마치시겠습니까?", 5000)) << p.screen().text();
+    p.type("y");
+    int exit_status = p.wait_exit(5000);
+    EXPECT_TRUE(WIFEXITED(exit_status) && WEXITSTATUS(exit_status) == 10) << exit_status;
+}

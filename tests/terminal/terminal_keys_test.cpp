@@ -70,6 +70,29 @@ TEST(TerminalKeys, SequencesGiveBiosKeyWords) {
     }
 }
 
+// Keys typed ahead arrive in one read: an Esc before Alt-X, another Esc or a cursor key is a
+// key of its own, not Alt with the ESC that begins the next one.
+TEST(TerminalKeys, AnEscTypedAheadOfAnotherKeyStaysAKeyOfItsOwn) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<uint16_t> words;
+    } cases[] = {
+        {"Esc, Alt-X", "\x1b\x1bx", {0x011B, 0x2D00}},
+        {"Esc, Esc", "\x1b\x1b", {0x011B, 0x011B}},
+        {"Esc, Esc, Esc", "\x1b\x1b\x1b", {0x011B, 0x011B, 0x011B}},
+        {"Esc, Up", "\x1b\x1b[A", {0x011B, 0x4800}},
+        {"Esc, F2", "\x1b\x1bOQ", {0x011B, 0x3C00}},
+        {"Alt-X, Esc", "\x1bx\x1b", {0x2D00, 0x011B}},
+    };
+    for (const Case& c : cases) {
+        std::vector<TerminalKey> keys = decode(c.bytes);
+        std::vector<uint16_t> words;
+        for (const TerminalKey& k : keys) words.push_back(k.word);
+        EXPECT_EQ(words, c.words) << c.what;
+    }
+}
+
 TEST(TerminalKeys, KeysThePcCannotReportAreDropped) {
     for (std::string bytes : {std::string("\x1b[23~"), std::string("\x1b[24~"), std::string("\xea\xb0\x80")})
         EXPECT_TRUE(decode(bytes).empty());

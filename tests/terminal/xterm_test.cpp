@@ -26,8 +26,9 @@ constexpr int BORDER = 2;
 // xterm with its options, running the manager.
 class Xterm : public Emulator {
 public:
-    Xterm(XSession& x, const std::string& directory, const std::string& title, const std::vector<std::string>& options)
-        : Emulator(x, directory, title, argv(title, options)) {}
+    Xterm(XSession& x, const std::string& directory, const std::string& title, const std::vector<std::string>& options,
+          const std::vector<std::string>& env = {})
+        : Emulator(x, directory, title, argv(title, options), env) {}
 
 private:
     static std::vector<std::string> argv(const std::string& title, const std::vector<std::string>& options) {
@@ -196,4 +197,26 @@ TEST(Xterm, TextFramesStayInTheirColumnsWithNarrowAndWideAmbiguousCharacters) {
             << (cjk ? "-cjk_width: " : "") << why << " after keys";
         EXPECT_NE(term.leave(5000), -1);
     }
+}
+
+// xterm started in the C locale shows each byte of UTF-8 as a Latin-1 character of its own,
+// which put three characters where one belongs and pushed every frame out of its column; the
+// manager switches it to UTF-8 (and back when it leaves).
+TEST(Xterm, TextFramesStayInTheirColumnsInTheCLocale) {
+    ASSERT_TRUE(have_xterm());
+    Home home;
+    XSession x;
+    std::vector<std::string> options = {"-fa", "DejaVu Sans Mono", "-fs", "10", "-geometry", "80x25+0+0"};
+    Xterm term(x, home.dir.path(), "vek-text-c-locale", options, {"LC_ALL=C", "LANG=C"});
+    ASSERT_NE(term.window(), 0u);
+    Shot s;
+    std::string why;
+    EXPECT_TRUE(term.wait_for([&](const Shot& shot) { return (why = frames_misaligned(shot, 8, 17)).empty(); }, 10000, &s))
+        << why;
+    keep_shot(s, "text-c-locale");
+    term.keys({"Down", "Tab"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(term.wait_for([&](const Shot& shot) { return (why = frames_misaligned(shot, 8, 17)).empty(); }, 10000, &s))
+        << why << " after keys";
+    EXPECT_NE(term.leave(5000), -1);
 }

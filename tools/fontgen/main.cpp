@@ -1,7 +1,7 @@
 // fontgen: builds the fonts of a ready vekhome directory from free fonts in Debian packages
 // (GNU Unifont, the console fonts) and reports how faithfully the driver redraws each Korean
 // font's source.
-//   fontgen --out DIR [--sheets DIR] [--unifont FILE] [--consolefonts DIR] [--baekmuk DIR]
+//   fontgen --out DIR [--sheets DIR] [--unifont FILE] [--consolefonts DIR] [--baekmuk DIR] [--replace]
 //   fontgen --choose-final-sets [--unifont FILE] [--baekmuk DIR]
 //   fontgen import|export|sheet|compare|library ...: the user's own fonts (commands/commands.h)
 #include <chrono>
@@ -19,6 +19,7 @@
 #include "beyond_source.h"
 #include "commands/command_line.h"
 #include "commands/commands.h"
+#include "commands/output_file.h"
 #include "contact_sheet.h"
 #include "fidelity.h"
 #include "final_set_search.h"
@@ -30,11 +31,10 @@
 
 namespace {
 
+// Each font is written whole or not at all, as the commands write theirs; the files already
+// in the directory were checked before the first one was written (check_outputs).
 void write_file(const std::string& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::string path = dir + "/" + name;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
+    write_output(dir + "/" + name, bytes, true);
 }
 
 struct KoreanFont {
@@ -72,7 +72,7 @@ constexpr EnglishFont ENGLISH_FONTS[] = {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: fontgen --out DIR [--sheets DIR] [--unifont FILE] [--consolefonts DIR] [--baekmuk DIR]\n"
+                 "usage: fontgen --out DIR [--sheets DIR] [--unifont FILE] [--consolefonts DIR] [--baekmuk DIR] [--replace]\n"
                  "       fontgen --choose-final-sets [--unifont FILE] [--baekmuk DIR]\n%s",
                  fontgen_commands_usage());
     return 2;
@@ -82,6 +82,7 @@ struct Options {
     std::string out, sheets, unifont = "/usr/share/unifont/unifont.hex", consolefonts = "/usr/share/consolefonts",
                      baekmuk = "/usr/share/fonts/X11/75dpi";
     bool choose_final_sets = false;
+    bool replace = false;
 };
 
 void make_small_fonts(const Options& o, const Unifont& unifont) {
@@ -197,6 +198,22 @@ void make_contact_sheets(const Options& o, const std::vector<KoreanSource>& sour
     rare.write_png(o.sheets + "/fonts-beyond-ks-x-1001.png");
 }
 
+// --out may be given a directory of the user's: a file there under the name of a font (or a
+// sheet) it makes is replaced only with --replace, and that is decided for all of them before
+// the first is written, so a refusal leaves the directory as it was.
+void check_outputs(const Options& o) {
+    std::vector<std::string> paths;
+    for (const EnglishFont& e : ENGLISH_FONTS) paths.push_back(o.out + "/" + e.name);
+    paths.push_back(o.out + "/VEK.LIN");
+    paths.push_back(o.out + "/VEK.GRF");
+    for (const KoreanFont& k : KOREAN_FONTS) paths.push_back(o.out + "/" + k.name);
+    if (!o.sheets.empty()) {
+        paths.push_back(o.sheets + "/fonts-frequent-syllables.png");
+        paths.push_back(o.sheets + "/fonts-beyond-ks-x-1001.png");
+    }
+    for (const std::string& path : paths) check_output(path, o.replace);
+}
+
 void choose_final_sets(const std::vector<KoreanSource>& sources) {
     std::vector<SearchFont> fonts;
     for (size_t n = 0; n < sources.size(); ++n) fonts.push_back({KOREAN_FONTS[n].name, &sources[n], KOREAN_FONTS[n].form});
@@ -220,6 +237,10 @@ int main(int argc, char** argv) {
             o.choose_final_sets = true;
             continue;
         }
+        if (a == "--replace") {
+            o.replace = true;
+            continue;
+        }
         if (k + 1 >= argc) return usage();
         if (a == "--out") o.out = argv[++k];
         else if (a == "--sheets") o.sheets = argv[++k];
@@ -228,15 +249,19 @@ int main(int argc, char** argv) {
         else if (a == "--baekmuk") o.baekmuk = argv[++k];
         else return usage();
     }
-    if (o.out.empty() == !o.choose_final_sets) return usage();
+    if (o.out.empty() == !o.choose_final_sets || (o.replace && o.out.empty())) return usage();
     try {
+        if (!o.out.empty()) {
+            std::filesystem::create_directories(o.out);
+            if (!o.sheets.empty()) std::filesystem::create_directories(o.sheets);
+            check_outputs(o);
+        }
         Unifont unifont = read_cell_font(o.unifont);
         std::vector<KoreanSource> sources = korean_sources(o, unifont);
         if (o.choose_final_sets) {
             choose_final_sets(sources);
             return 0;
         }
-        std::filesystem::create_directories(o.out);
         make_small_fonts(o, unifont);
         make_korean_fonts(o, sources);
         if (!o.sheets.empty()) make_contact_sheets(o, sources);

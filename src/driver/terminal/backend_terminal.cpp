@@ -3,16 +3,17 @@
 // ends the process, and when the terminal goes away.
 //
 // It draws first and asks the terminal in the background: the queries (graphics, keyboard
-// protocol, size in pixels, how wide ambiguous characters come out) go out at once, the first
-// frame waits for their answers only a few milliseconds, and answers that come later change
-// the picture then. A frame is sent when the program waits with no key left to give it, so
-// a burst of keys costs one frame; and only what changed is sent.
+// protocol, size in pixels, how wide ambiguous characters come out, whether UTF-8 is read) go
+// out at once, the first frame waits for their answers only a few milliseconds, and answers
+// that come later change the picture then. A frame is sent when the program waits with no key
+// left to give it, so a burst of keys costs one frame; and only what changed is sent.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -43,7 +44,15 @@ constexpr long BELL_GAP_MS = 100;
 // The redraw key: Ctrl-L, which none of the program's dialogs uses.
 constexpr uint16_t REDRAW_KEY = pc_word(PC_SCAN_L, 0x0C);
 // The ambiguous-width probe stands on row 2, so that its report cannot be taken for a key.
-constexpr const char* WIDTH_PROBE = "\x1b[2;1H\xE2\x94\x80\x1b[6n";
+// The UTF-8 probe on row 3 is a character whose two bytes a terminal that does not read UTF-8
+// (xterm started in the C locale) shows as two printable characters: U+00E2, one column in
+// UTF-8, "\xC3\xA2" two in Latin-1.
+constexpr const char* PROBES = "\x1b[2;1H\xE2\x94\x80\x1b[6n\x1b[3;1H\xC3\xA2\x1b[6n";
+// Such a terminal is switched to UTF-8 (ESC % G, which xterm takes) and asked again: the width
+// probe once more, the UTF-8 probe on row 4. Leaving switches it back (ESC % @).
+constexpr const char* UTF8_ON_AND_PROBES = "\x1b%G\x1b[2;1H\xE2\x94\x80\x1b[6n\x1b[4;1H\xC3\xA2\x1b[6n";
+constexpr const char* UTF8_ON = "\x1b%G";
+constexpr const char* UTF8_OFF = "\x1b%@";
 // Kitty keyboard flags: disambiguate (1) and report every key as an escape code (8), which
 // gives Shift-Space, the keypad's own keys and Ctrl-] their own codes.
 constexpr const char* KITTY_KEYS_ON = "\x1b[>9u";
@@ -59,8 +68,16 @@ long now_ms() {
 }
 
 enum class Graphics { text, sixel, kitty };
+
+// What a terminal that shows UTF-8's bytes as characters of their own gets instead of the text
+// screen (pictures need no UTF-8 and are still shown), the longest form that fits.
+constexpr const char* NO_UTF8_FORMS[] = {
+    "vekfont needs a terminal that reads UTF-8: start this one with LANG=C.UTF-8",
+    "vekfont needs a UTF-8 terminal (LANG=C.UTF-8)",
+    "needs UTF-8",
+};
 constexpr int ASK_THE_TERMINAL = -1;
-enum class Mode { text, sixel, kitty, too_small };
+enum class Mode { text, sixel, kitty, too_small, no_utf8 };
 
 class TerminalBackend final : public DriverBackend {
 public:
@@ -93,7 +110,7 @@ public:
         std::string start = enter_sequence();
         // Asked before it is changed, so that leaving can put it back as it was.
         start.insert(0, "\x1b[?1035$p");
-        start += WIDTH_PROBE;
+        start += PROBES;
         start += "\x1b[?80$p\x1b[?u\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
         if (!pixels_known()) start += "\x1b[14t\x1b[16t";
         start += "\x1b[>q\x1b[c";
@@ -194,6 +211,7 @@ private:
         if (kitty_keys_) s += KITTY_KEYS_ON;
         if (other_keys_) s += "\x1b[>4;2m";
         if (sixel_display_mode_) s += "\x1b[?80h";
+        if (utf8_asked_) s += UTF8_ON;
         return s;
     }
 
@@ -207,7 +225,9 @@ private:
         // goes back on unless the terminal said it was off (or does not know it).
         int was = decoder_.mode_state(1035);
         if (was == -1 || was == 1 || was == 3) s += "\x1b[?1035h";
-        return s + "\x1b>\x1b[0m\x1b[?25h\x1b[?1049l";
+        s += "\x1b>\x1b[0m\x1b[?25h\x1b[?1049l";
+        if (utf8_asked_) s += UTF8_OFF;
+        return s;
     }
 
     void update_sequences() { terminal_session::set_sequences(enter_sequence(), leave_sequence()); }
@@ -216,8 +236,24 @@ private:
     void take_answers() {
         if (decoder_.replies() == answers_seen_) return;
         answers_seen_ = decoder_.replies();
-        if (decoder_.cursor_row() == 2 && decoder_.cursor_col() >= 2) {
-            int columns = decoder_.cursor_col() - 1 >= 2 ? 2 : 1;
+        // Columns the UTF-8 probe's character took: 1 where UTF-8 is read, 2 where its bytes
+        // are shown one by one; after the switch to UTF-8 the second probe's answer counts.
+        int first = decoder_.cursor_col_on_row(3) - 1;
+        if (first >= 2 && !utf8_asked_) {
+            utf8_asked_ = true;
+            update_sequences();
+            send(UTF8_ON_AND_PROBES);
+            // What was drawn before the answer came (a slow link, a busy machine) was shown
+            // byte by byte: all of it again, now in UTF-8.
+            full_repaint_ = true;
+        }
+        int utf8_taken = utf8_asked_ ? decoder_.cursor_col_on_row(4) - 1 : first;
+        if (utf8_taken >= 1 && (utf8_taken >= 2) != no_utf8_) {
+            no_utf8_ = utf8_taken >= 2;
+            full_repaint_ = true;
+        }
+        if (decoder_.cursor_col_on_row(2) >= 2) {
+            int columns = decoder_.cursor_col_on_row(2) - 1 >= 2 ? 2 : 1;
             if (columns != text_.ambiguous_columns()) {
                 text_.set_ambiguous_columns(columns);
                 full_repaint_ = true;
@@ -312,6 +348,8 @@ private:
             m = graphics;
         else if (!text_fits())
             m = Mode::too_small;
+        // Text in a terminal that cannot read it would be garbled: a line says why instead.
+        if (m == Mode::text && no_utf8_) m = Mode::no_utf8;
         // The display mode stays on where images may be drawn over in part (xterm); elsewhere
         // whole frames switch it on for themselves and changes go to the cursor.
         bool display_mode = m == Mode::sixel && sixel_draws_over();
@@ -375,6 +413,9 @@ private:
             case Mode::too_small:
                 if (!out.empty()) out += "\x1b[H" + too_small_message();
                 break;
+            case Mode::no_utf8:
+                if (!out.empty()) out += "\x1b[H" + fitted(NO_UTF8_FORMS);
+                break;
             case Mode::text:
                 reader_.update_fonts(fonts());
                 out += text_.render(*fb_, reader_, &record_);
@@ -410,6 +451,16 @@ private:
         reader_.update_fonts(fonts());
         send(text_.render(*fb_, reader_, &record_));
         reader_.set_quick(true);
+    }
+
+    // The longest of the forms that fits the terminal's width, else the last one cut.
+    template <size_t N>
+    std::string fitted(const char* const (&forms)[N]) const {
+        for (const char* form : forms)
+            if (int(std::strlen(form)) < columns_ || columns_ == 0) return form;
+        std::string s = forms[N - 1];
+        if (columns_ > 1) s.resize(size_t(columns_ - 1));
+        return s;
     }
 
     // One line, as long as the terminal is wide: the size it needs, and the size it has.
@@ -512,6 +563,9 @@ private:
     bool first_frame_ = true, full_repaint_ = true;
     bool kitty_keys_ = false, other_keys_ = false, sixel_display_mode_ = false;
     bool gone_ = false, stdin_closed_ = false;
+    // ESC % G was sent (the UTF-8 probe's character took two columns); the terminal still
+    // shows UTF-8's bytes one by one after it.
+    bool utf8_asked_ = false, no_utf8_ = false;
     int columns_ = 0, rows_ = 0, cell_width_ = 0, cell_height_ = 0;
     uint64_t answers_seen_ = 0;
     long asked_at_ = 0, last_bell_ = -BELL_GAP_MS;

@@ -221,6 +221,7 @@ bool TerminalKeyDecoder::add_reply(const std::string& params, char final) {
         ++replies_;
         if (!readable) return true;
         cursor_row_ = n[0], cursor_col_ = n[1];
+        if (n[0] >= 2 && n[0] <= 4) probe_cols_[size_t(n[0] - 2)] = n[1];
         return true;
     }
     return false;
@@ -355,6 +356,13 @@ size_t TerminalKeyDecoder::decode(bool final_flush) {
             if (p.compare(2, 2, ">|") == 0) terminal_name_ = p.substr(4, end - 4);
             return end + 2;
         }
+    }
+    // ESC before ESC is the Esc key, and the second starts what follows: keys typed ahead (or
+    // bunched by a slow link) come in one read, and Esc then Alt-X, or Esc twice, must stay
+    // two keys. Alt-Esc, which a terminal may send as ESC ESC, has no use in the program.
+    if (c1 == 0x1B) {
+        add_char(0x1B, 0);
+        return 1;
     }
     // ESC before a key: the key typed with Alt.
     if (static_cast<unsigned char>(c1) >= 0x80) return 1;

@@ -35,6 +35,8 @@ public:
     // told from Shift-F3 and friends, so the back end asks with the cursor on another row.
     int cursor_row() const { return cursor_row_; }
     int cursor_col() const { return cursor_col_; }
+    // The column of the last report for rows 2 to 4 (the probes' rows), 0 when none.
+    int cursor_col_on_row(int row) const { return row >= 2 && row <= 4 ? probe_cols_[size_t(row - 2)] : 0; }
     // The text area in pixels (CSI 14 t) and the cell size (CSI 16 t) as reported; 0 when not.
     int area_width() const { return area_width_; }
     int area_height() const { return area_height_; }
@@ -69,6 +71,7 @@ private:
     bool kitty_keys_seen_ = false;
     bool kitty_keyboard_ = false, device_attributes_ = false, sixel_ = false, kitty_graphics_ = false;
     int cursor_row_ = 0, cursor_col_ = 0;
+    int probe_cols_[3] = {0, 0, 0};
     int area_width_ = 0, area_height_ = 0, cell_width_ = 0, cell_height_ = 0;
     std::vector<std::pair<int, int>> modes_;
     std::string terminal_name_;
