@@ -204,3 +204,24 @@ TEST(TerminalKeys, NumbersTooLargeToMeanAnythingAreReadWithABound) {
     EXPECT_EQ(d.mode_state(1035), -1);
     EXPECT_EQ(d.replies(), 4u);
 }
+
+// Keys typed while the program is busy (drawing to a slow terminal) reach it in one read: an
+// Esc right before Alt-X, a cursor key or another Esc is still Esc, then that key.
+TEST(TerminalKeys, EscTypedAheadOfAnotherKeyStaysEsc) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<uint16_t> words;
+    } cases[] = {
+        {"Esc, Alt-X", "\x1b\x1bx", {0x011B, 0x2D00}},
+        {"Esc, Up", "\x1b\x1b[A", {0x011B, 0x4800}},
+        {"Esc, F1", "\x1b\x1bOP", {0x011B, 0x3B00}},
+        {"Esc, Esc", "\x1b\x1b", {0x011B, 0x011B}},
+        {"Esc, Esc, Esc, y", "\x1b\x1b\x1by", {0x011B, 0x011B, 0x1500}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint16_t> words;
+        for (const TerminalKey& k : decode(c.bytes)) words.push_back(k.word);
+        EXPECT_EQ(words, c.words) << c.what;
+    }
+}

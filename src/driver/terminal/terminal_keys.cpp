@@ -356,6 +356,13 @@ size_t TerminalKeyDecoder::decode(bool final_flush) {
             return end + 2;
         }
     }
+    // ESC ESC: keys typed ahead while the program was busy arrive in one read, so this is Esc
+    // and then whatever the second ESC begins (Alt-X, a cursor key, another Esc). Taking it as
+    // Alt-Esc, which means nothing here, would turn Esc, Alt-X into Alt-Esc and a plain x.
+    if (c1 == 0x1B) {
+        add_char(0x1B, 0);
+        return 1;
+    }
     // ESC before a key: the key typed with Alt.
     if (static_cast<unsigned char>(c1) >= 0x80) return 1;
     add_char(c1, SHIFT_FLAG_ALT);
