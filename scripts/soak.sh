@@ -16,7 +16,10 @@ shift 2 || shift $#
 [ -f "$build/CTestTestfile.cmake" ] || { echo "soak.sh: $build is no build with tests (./test makes one)" >&2; exit 2; }
 build=$(cd "$build" && pwd)
 load=${VEK_SOAK_LOAD:-0}
-[[ "$load" =~ ^[0-9]+$ ]] || { echo "soak.sh: VEK_SOAK_LOAD '$load' is not a whole number" >&2; exit 2; }
+if ! [[ "$load" =~ ^[0-9]+$ ]]; then
+  echo "soak.sh: VEK_SOAK_LOAD='$load' is not a whole number; ignored, no load" >&2
+  load=0
+fi
 
 out="$build/soak"
 mkdir -p "$out"
