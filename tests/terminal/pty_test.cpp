@@ -242,6 +242,18 @@ TEST_F(TerminalPty, HundredKeysTypedAheadAreAllTaken) {
         << "highlighted: " << highlighted() << "\n" << p.screen().text();
 }
 
+// Keys typed while the program is busy come in one read: Ins, Esc (out of the file-name editor
+// again) and Alt-X are all three taken, and the program asks whether to leave.
+TEST_F(TerminalPty, EscTypedAheadOfAltXIsTakenAsBoth) {
+    PtySession p(dir.path(), options(TEXT));
+    ASSERT_TRUE(main_screen_shown(p)) << p.screen().text();
+    p.type("\x1b[2~\x1b\x1bx");
+    ASSERT_TRUE(p.wait_for_text("작업을 마치시겠습니까?", 5000)) << p.screen().text();
+    p.type("y");
+    int status = p.wait_exit(5000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 10) << status;
+}
+
 // The fonts of the directory are read only through the substitute PC's files, and only those
 // it would open: a pipe named like a font, a link to an endless device and a link leading out
 // of the folder neither hang nor swell the program.
