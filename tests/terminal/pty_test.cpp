@@ -19,9 +19,8 @@ namespace {
 const std::string TITLE = "벡 자형 목록 관리기 1.2";
 const std::string LIST_TOPS = "┌────────── 2──┐ ┌────────── 0──┐";
 
-// The whole first frame has come: its last drawn row, then a moment without output.
-bool main_screen_shown(PtySession& p) {
-    if (!p.wait_for_text(LIST_TOPS, 5000) || !p.wait_for_text("abcdefghijklm", 5000)) return false;
+// A moment without output: the program has drawn what it had to and waits for a key.
+bool output_settles(PtySession& p) {
     size_t seen = p.output().size();
     for (int i = 0; i < 50; ++i) {
         p.pump(100);
@@ -29,6 +28,11 @@ bool main_screen_shown(PtySession& p) {
         seen = p.output().size();
     }
     return false;
+}
+
+// The whole first frame has come: its last drawn row, then a moment without output.
+bool main_screen_shown(PtySession& p) {
+    return p.wait_for_text(LIST_TOPS, 5000) && p.wait_for_text("abcdefghijklm", 5000) && output_settles(p);
 }
 
 std::vector<std::string> rows_of(VtScreen& s, int from, int to) {
@@ -252,6 +256,32 @@ TEST_F(TerminalPty, EscTypedAheadOfAltXIsTakenAsBoth) {
     p.type("y");
     int status = p.wait_exit(5000);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 10) << status;
+}
+
+// mlterm writes the ESC of an Alt key and the key in two writes, which a loaded machine can
+// hold apart for a while. Alt-X so written in the symbol picker is still Alt-X: it leaves the
+// picker and ends the edit. (Taken as Esc and x, Esc would go back to the edit and x type a jamo
+// into it.)
+TEST_F(TerminalPty, AnAltKeyWrittenInTwoPiecesIsStillOneKey) {
+    const std::string editor = "새로운 자형 명을 적어주십쇼.", picker = "그림/괘선";
+    PtySession p(dir.path(), options(TEXT));
+    ASSERT_TRUE(main_screen_shown(p)) << p.screen().text();
+    // Ins, Enter (the file name), Enter (the font): the display-name editor; F4: the picker.
+    p.type("\x1b[2~");
+    ASSERT_TRUE(p.wait_for_text("사용하실 자형의 이름을 써주세요.", 5000)) << p.screen().text();
+    p.type("\r");
+    ASSERT_TRUE(p.wait_for_text("[RETURN]", 5000)) << p.screen().text();
+    p.type("\r");
+    ASSERT_TRUE(p.wait_for_text(editor, 5000)) << p.screen().text();
+    p.type("\x1bOS");
+    ASSERT_TRUE(p.wait_for_text(picker, 5000)) << p.screen().text();
+    p.type("\x1b");
+    p.pump(50);
+    p.type("x");
+    EXPECT_TRUE(p.wait_for([&] {
+        std::string text = p.screen().text();
+        return text.find(editor) == std::string::npos && text.find(picker) == std::string::npos;
+    }, 5000)) << p.screen().text();
 }
 
 // The fonts of the directory are read only through the substitute PC's files, and only those
