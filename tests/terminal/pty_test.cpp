@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "support/machine.h"
@@ -261,27 +262,35 @@ TEST_F(TerminalPty, EscTypedAheadOfAltXIsTakenAsBoth) {
 // mlterm writes the ESC of an Alt key and the key in two writes, which a loaded machine can
 // hold apart for a while. Alt-X so written in the symbol picker is still Alt-X: it leaves the
 // picker and ends the edit. (Taken as Esc and x, Esc would go back to the edit and x type a jamo
-// into it.)
+// into it.) The pieces go 40 ms apart; a try in which this test itself was held back so long
+// that they came 90 ms apart or more says nothing, and another one is made.
 TEST_F(TerminalPty, AnAltKeyWrittenInTwoPiecesIsStillOneKey) {
+    using Clock = std::chrono::steady_clock;
     const std::string editor = "새로운 자형 명을 적어주십쇼.", picker = "그림/괘선";
-    PtySession p(dir.path(), options(TEXT));
-    ASSERT_TRUE(main_screen_shown(p)) << p.screen().text();
-    // Ins, Enter (the file name), Enter (the font): the display-name editor; F4: the picker.
-    p.type("\x1b[2~");
-    ASSERT_TRUE(p.wait_for_text("사용하실 자형의 이름을 써주세요.", 5000)) << p.screen().text();
-    p.type("\r");
-    ASSERT_TRUE(p.wait_for_text("[RETURN]", 5000)) << p.screen().text();
-    p.type("\r");
-    ASSERT_TRUE(p.wait_for_text(editor, 5000)) << p.screen().text();
-    p.type("\x1bOS");
-    ASSERT_TRUE(p.wait_for_text(picker, 5000)) << p.screen().text();
-    p.type("\x1b");
-    p.pump(50);
-    p.type("x");
-    EXPECT_TRUE(p.wait_for([&] {
-        std::string text = p.screen().text();
-        return text.find(editor) == std::string::npos && text.find(picker) == std::string::npos;
-    }, 5000)) << p.screen().text();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        PtySession p(dir.path(), options(TEXT));
+        ASSERT_TRUE(main_screen_shown(p)) << p.screen().text();
+        // Ins, Enter (the file name), Enter (the font): the display-name editor; F4: the picker.
+        p.type("\x1b[2~");
+        ASSERT_TRUE(p.wait_for_text("사용하실 자형의 이름을 써주세요.", 5000)) << p.screen().text();
+        p.type("\r");
+        ASSERT_TRUE(p.wait_for_text("[RETURN]", 5000)) << p.screen().text();
+        p.type("\r");
+        ASSERT_TRUE(p.wait_for_text(editor, 5000)) << p.screen().text();
+        p.type("\x1bOS");
+        ASSERT_TRUE(p.wait_for_text(picker, 5000)) << p.screen().text();
+        const auto start = Clock::now();
+        p.type("\x1b");
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        p.type("x");
+        if (Clock::now() - start >= std::chrono::milliseconds(90)) continue;
+        EXPECT_TRUE(p.wait_for([&] {
+            std::string text = p.screen().text();
+            return text.find(editor) == std::string::npos && text.find(picker) == std::string::npos;
+        }, 5000)) << p.screen().text();
+        return;
+    }
+    FAIL() << "five tries in which the two pieces came 90 ms apart or more";
 }
 
 // The fonts of the directory are read only through the substitute PC's files, and only those
