@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "driver/png_image.h"
@@ -48,6 +49,19 @@ int Emulator::leave(int timeout_ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     keys({"y"});
     return process_.wait(timeout_ms);
+}
+
+std::string Emulator::children() const {
+    std::string pid = std::to_string(process_.pid());
+    std::ifstream in("/proc/" + pid + "/task/" + pid + "/children");
+    std::string list, child;
+    while (in >> child) {
+        std::ifstream name("/proc/" + child + "/comm");
+        std::string comm;
+        name >> comm;
+        list += (list.empty() ? "" : ", ") + comm + " (" + child + ")";
+    }
+    return list.empty() ? "none" : list;
 }
 
 std::vector<std::string> manager_command() {

@@ -29,6 +29,8 @@ public:
     void keys(const std::vector<std::string>& keys);
     // Alt-X, then y: the manager leaves; the emulator's exit status (-1 when it did not end).
     int leave(int timeout_ms);
+    // For a failure's message: the processes the emulator still runs (its /proc children).
+    std::string children() const;
 
 private:
     XSession& x_;

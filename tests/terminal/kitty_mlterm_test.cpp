@@ -44,7 +44,10 @@ void check_picture_after_keys(Emulator& term, const Home& home, const std::strin
         << name << ": " << picture_difference(s, after, place.x0, place.y0) << " pixels differ after " << script;
     keep_shot(s, name + "-after");
     term.keys({"Escape"});
-    EXPECT_NE(term.leave(10000), -1) << name << " did not end after Alt-X y";
+    if (term.leave(10000) == -1) {
+        keep_shot(term.shot(), name + "-not-left");
+        ADD_FAILURE() << name << " did not end after Alt-X y; it still runs: " << term.children();
+    }
 }
 
 // Down Down Tab, then the display-name editor (three-set Hangul) and keypad 1 and 2.
