@@ -1,7 +1,9 @@
 #include "terminal/emulator.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "driver/png_image.h"
@@ -49,6 +51,19 @@ int Emulator::leave(int timeout_ms) {
     return process_.wait(timeout_ms);
 }
 
+std::string Emulator::children() const {
+    std::string pid = std::to_string(process_.pid());
+    std::ifstream in("/proc/" + pid + "/task/" + pid + "/children");
+    std::string list, child;
+    while (in >> child) {
+        std::ifstream name("/proc/" + child + "/comm");
+        std::string comm;
+        name >> comm;
+        list += (list.empty() ? "" : ", ") + comm + " (" + child + ")";
+    }
+    return list.empty() ? "none" : list;
+}
+
 std::vector<std::string> manager_command() {
     return {"/bin/sh", "-c", "exec " + bin_dir() + "/vekfont 2>vekfont.err"};
 }
@@ -68,22 +83,55 @@ std::vector<uint8_t> headless_picture(const std::string& home, const std::string
     return px;
 }
 
-int picture_difference(const Shot& s, const std::vector<uint8_t>& expected, int x0, int y0, int rows) {
-    if (s.width < x0 + 640 || s.height < y0 + rows || expected.size() != 640u * 400u) return 1 << 30;
-    drvimg::Settings colours;
+namespace {
+
+// A pixel of the window as the nearer of the driver's two colours: 0 background, 1 foreground,
+// 2 near neither.
+int pixel_class(const Shot& s, int x, int y) {
+    static const drvimg::Settings colours;
     auto distance = [](uint32_t p, drvimg::Rgb c) {
         int dr = int(p >> 16 & 255) - c.r, dg = int(p >> 8 & 255) - c.g, db = int(p & 255) - c.b;
         return dr * dr + dg * dg + db * db;
     };
+    uint32_t p = s.at(x, y);
+    int to_fg = distance(p, colours.foreground), to_bg = distance(p, colours.background);
+    if (std::min(to_fg, to_bg) > 3 * 30 * 30) return 2;
+    return to_fg < to_bg;
+}
+
+bool fits(const Shot& s, const std::vector<uint8_t>& expected, int x0, int y0, int rows) {
+    return s.width >= x0 + 640 && s.height >= y0 + rows && expected.size() == 640u * 400u;
+}
+
+}  // namespace
+
+int picture_difference(const Shot& s, const std::vector<uint8_t>& expected, int x0, int y0, int rows) {
+    if (!fits(s, expected, x0, y0, rows)) return 1 << 30;
     int wrong = 0;
     for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < 640; ++x) {
-            uint32_t p = s.at(x0 + x, y0 + y);
-            int lit = distance(p, colours.foreground) < distance(p, colours.background);
-            if (std::min(distance(p, colours.foreground), distance(p, colours.background)) > 3 * 30 * 30) lit = 2;
-            wrong += lit != expected[size_t(y) * 640 + size_t(x)];
-        }
+        for (int x = 0; x < 640; ++x) wrong += pixel_class(s, x0 + x, y0 + y) != expected[size_t(y) * 640 + size_t(x)];
     return wrong;
+}
+
+bool shows_picture(const Shot& s, const std::vector<uint8_t>& expected, int x0, int y0, int rows) {
+    if (!fits(s, expected, x0, y0, rows)) return false;
+    int cursor_col = -1, cursor_row = -1;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < 640; ++x) {
+            if (pixel_class(s, x0 + x, y0 + y) == expected[size_t(y) * 640 + size_t(x)]) continue;
+            if (cursor_col < 0) {
+                cursor_col = x / 8;
+                cursor_row = y / 16;
+            } else if (x / 8 != cursor_col || y / 16 != cursor_row) {
+                return false;
+            }
+        }
+    if (cursor_col < 0) return true;
+    // The cursor's other phase inverts its whole cell.
+    for (int y = cursor_row * 16; y < std::min(rows, cursor_row * 16 + 16); ++y)
+        for (int x = cursor_col * 8; x < cursor_col * 8 + 8; ++x)
+            if (pixel_class(s, x0 + x, y0 + y) != 1 - expected[size_t(y) * 640 + size_t(x)]) return false;
+    return true;
 }
 
 void keep_shot(const Shot& s, const std::string& name) {

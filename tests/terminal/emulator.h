@@ -29,6 +29,8 @@ public:
     void keys(const std::vector<std::string>& keys);
     // Alt-X, then y: the manager leaves; the emulator's exit status (-1 when it did not end).
     int leave(int timeout_ms);
+    // For a failure's message: the processes the emulator still runs (its /proc children).
+    std::string children() const;
 
 private:
     XSession& x_;
@@ -46,6 +48,11 @@ std::vector<uint8_t> headless_picture(const std::string& home, const std::string
 // 0/1 pixels, taking each as the nearer of the driver's two colours (one near neither counts
 // as wrong); only the first `rows` rows are compared.
 int picture_difference(const Shot& s, const std::vector<uint8_t>& expected, int x0, int y0, int rows = 400);
+// Whether the window shows the expected picture at (x0, y0) in either phase of a blinking block
+// cursor: exactly, or with one whole 8 x 16 text cell inverted. The headless driver's picture
+// has the cursor on; a shot catches either phase, and on a loaded machine a few shots in a row
+// may all catch the other one.
+bool shows_picture(const Shot& s, const std::vector<uint8_t>& expected, int x0, int y0, int rows = 400);
 // For looking at a failure: the shot as a PPM file where VEK_TEST_SHOTS names a directory.
 void keep_shot(const Shot& s, const std::string& name);
 

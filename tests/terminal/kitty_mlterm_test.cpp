@@ -12,15 +12,22 @@ namespace {
 
 // The picture's place in the window: where it differs least from the expected one, within a
 // few pixels of the corner (a margin the emulator keeps).
-int best_difference(const Shot& s, const std::vector<uint8_t>& expected) {
-    int best = 1 << 30;
+struct Place {
+    int x0 = 0, y0 = 0, difference = 1 << 30;
+};
+Place best_place(const Shot& s, const std::vector<uint8_t>& expected) {
+    Place best;
     for (int y0 = 0; y0 <= 4; ++y0)
-        for (int x0 = 0; x0 <= 4; ++x0) best = std::min(best, picture_difference(s, expected, x0, y0));
+        for (int x0 = 0; x0 <= 4; ++x0) {
+            int d = picture_difference(s, expected, x0, y0);
+            if (d < best.difference) best = {x0, y0, d};
+        }
     return best;
 }
 
 // The picture at the start and after the keys (typed with xdotool) equals the headless
-// driver's after the same keys (as a key script); then the manager leaves.
+// driver's after the same keys (as a key script); then the manager leaves. After the keys the
+// display-name editor's cursor blinks: either phase will do.
 void check_picture_after_keys(Emulator& term, const Home& home, const std::string& name, const std::vector<std::string>& keys,
                               const std::string& script) {
     std::vector<uint8_t> start = headless_picture(home.dir.path(), "");
@@ -28,15 +35,19 @@ void check_picture_after_keys(Emulator& term, const Home& home, const std::strin
     ASSERT_FALSE(start.empty());
     ASSERT_FALSE(after.empty());
     Shot s;
-    EXPECT_TRUE(term.wait_for([&](const Shot& shot) { return best_difference(shot, start) == 0; }, 20000, &s))
-        << name << ": " << best_difference(s, start) << " pixels differ at the start";
+    Place place;
+    EXPECT_TRUE(term.wait_for([&](const Shot& shot) { return (place = best_place(shot, start)).difference == 0; }, 20000, &s))
+        << name << ": " << place.difference << " pixels differ at the start";
     keep_shot(s, name + "-start");
     term.keys(keys);
-    EXPECT_TRUE(term.wait_for([&](const Shot& shot) { return best_difference(shot, after) == 0; }, 10000, &s))
-        << name << ": " << best_difference(s, after) << " pixels differ after " << script;
+    EXPECT_TRUE(term.wait_for([&](const Shot& shot) { return shows_picture(shot, after, place.x0, place.y0); }, 10000, &s))
+        << name << ": " << picture_difference(s, after, place.x0, place.y0) << " pixels differ after " << script;
     keep_shot(s, name + "-after");
     term.keys({"Escape"});
-    EXPECT_NE(term.leave(10000), -1) << name << " did not end after Alt-X y";
+    if (term.leave(10000) == -1) {
+        keep_shot(term.shot(), name + "-not-left");
+        ADD_FAILURE() << name << " did not end after Alt-X y; it still runs: " << term.children();
+    }
 }
 
 // Down Down Tab, then the display-name editor (three-set Hangul) and keypad 1 and 2.

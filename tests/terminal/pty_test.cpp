@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "support/machine.h"
@@ -19,9 +20,8 @@ namespace {
 const std::string TITLE = "벡 자형 목록 관리기 1.2";
 const std::string LIST_TOPS = "┌────────── 2──┐ ┌────────── 0──┐";
 
-// The whole first frame has come: its last drawn row, then a moment without output.
-bool main_screen_shown(PtySession& p) {
-    if (!p.wait_for_text(LIST_TOPS, 5000) || !p.wait_for_text("abcdefghijklm", 5000)) return false;
+// A moment without output: the program has drawn what it had to and waits for a key.
+bool output_settles(PtySession& p) {
     size_t seen = p.output().size();
     for (int i = 0; i < 50; ++i) {
         p.pump(100);
@@ -29,6 +29,11 @@ bool main_screen_shown(PtySession& p) {
         seen = p.output().size();
     }
     return false;
+}
+
+// The whole first frame has come: its last drawn row, then a moment without output.
+bool main_screen_shown(PtySession& p) {
+    return p.wait_for_text(LIST_TOPS, 5000) && p.wait_for_text("abcdefghijklm", 5000) && output_settles(p);
 }
 
 std::vector<std::string> rows_of(VtScreen& s, int from, int to) {
@@ -242,6 +247,52 @@ TEST_F(TerminalPty, HundredKeysTypedAheadAreAllTaken) {
         << "highlighted: " << highlighted() << "\n" << p.screen().text();
 }
 
+// Keys typed while the program is busy come in one read: Ins, Esc (out of the file-name editor
+// again) and Alt-X are all three taken, and the program asks whether to leave.
+TEST_F(TerminalPty, EscTypedAheadOfAltXIsTakenAsBoth) {
+    PtySession p(dir.path(), options(TEXT));
+    ASSERT_TRUE(main_screen_shown(p)) << p.screen().text();
+    p.type("\x1b[2~\x1b\x1bx");
+    ASSERT_TRUE(p.wait_for_text("작업을 마치시겠습니까?", 5000)) << p.screen().text();
+    p.type("y");
+    int status = p.wait_exit(5000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 10) << status;
+}
+
+// mlterm writes the ESC of an Alt key and the key in two writes, which a loaded machine can
+// hold apart for a while. Alt-X so written in the symbol picker is still Alt-X: it leaves the
+// picker and ends the edit. (Taken as Esc and x, Esc would go back to the edit and x type a jamo
+// into it.) The pieces go 40 ms apart; a try in which this test itself was held back so long
+// that they came 90 ms apart or more says nothing, and another one is made.
+TEST_F(TerminalPty, AnAltKeyWrittenInTwoPiecesIsStillOneKey) {
+    using Clock = std::chrono::steady_clock;
+    const std::string editor = "새로운 자형 명을 적어주십쇼.", picker = "그림/괘선";
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        PtySession p(dir.path(), options(TEXT));
+        ASSERT_TRUE(main_screen_shown(p)) << p.screen().text();
+        // Ins, Enter (the file name), Enter (the font): the display-name editor; F4: the picker.
+        p.type("\x1b[2~");
+        ASSERT_TRUE(p.wait_for_text("사용하실 자형의 이름을 써주세요.", 5000)) << p.screen().text();
+        p.type("\r");
+        ASSERT_TRUE(p.wait_for_text("[RETURN]", 5000)) << p.screen().text();
+        p.type("\r");
+        ASSERT_TRUE(p.wait_for_text(editor, 5000)) << p.screen().text();
+        p.type("\x1bOS");
+        ASSERT_TRUE(p.wait_for_text(picker, 5000)) << p.screen().text();
+        const auto start = Clock::now();
+        p.type("\x1b");
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        p.type("x");
+        if (Clock::now() - start >= std::chrono::milliseconds(90)) continue;
+        EXPECT_TRUE(p.wait_for([&] {
+            std::string text = p.screen().text();
+            return text.find(editor) == std::string::npos && text.find(picker) == std::string::npos;
+        }, 5000)) << p.screen().text();
+        return;
+    }
+    FAIL() << "five tries in which the two pieces came 90 ms apart or more";
+}
+
 // The fonts of the directory are read only through the substitute PC's files, and only those
 // it would open: a pipe named like a font, a link to an endless device and a link leading out
 // of the folder neither hang nor swell the program.
@@ -387,16 +438,3 @@ TEST_F(TerminalPty, ATerminalThatDoesNotReadUtf8IsSwitchedOrToldWhy) {
     }
 }
 
-// Esc and then Alt-X typed ahead (or bunched by a slow link) come in one read: the Esc closes
-// the editor and Alt-X asks to leave. They were read as Alt-Esc and a typed x.
-TEST_F(TerminalPty, EscThenAltXInOneReadAreTwoKeys) {
-    PtySession p(dir.path(), options(TEXT));
-    ASSERT_TRUE(main_screen_shown(p)) << p.screen().text();
-    p.type("\x1b[21~");  // F10: the display-name editor
-    ASSERT_TRUE(p.wait_for_text("새로운 자형 명을 적어주십쇼.", 5000)) << p.screen().text();
-    p.type("\x1b\x1bx");
-    ASSERT_TRUE(p.wait_for_text("작업을 마치시겠습니까?", 5000)) << p.screen().text();
-    p.type("y");
-    int exit_status = p.wait_exit(5000);
-    EXPECT_TRUE(WIFEXITED(exit_status) && WEXITSTATUS(exit_status) == 10) << exit_status;
-}

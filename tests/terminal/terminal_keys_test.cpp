@@ -82,7 +82,9 @@ TEST(TerminalKeys, AnEscTypedAheadOfAnotherKeyStaysAKeyOfItsOwn) {
         {"Esc, Esc", "\x1b\x1b", {0x011B, 0x011B}},
         {"Esc, Esc, Esc", "\x1b\x1b\x1b", {0x011B, 0x011B, 0x011B}},
         {"Esc, Up", "\x1b\x1b[A", {0x011B, 0x4800}},
+        {"Esc, F1", "\x1b\x1bOP", {0x011B, 0x3B00}},
         {"Esc, F2", "\x1b\x1bOQ", {0x011B, 0x3C00}},
+        {"Esc, Esc, Alt-Y", "\x1b\x1b\x1by", {0x011B, 0x011B, 0x1500}},
         {"Alt-X, Esc", "\x1bx\x1b", {0x2D00, 0x011B}},
     };
     for (const Case& c : cases) {
@@ -227,3 +229,4 @@ TEST(TerminalKeys, NumbersTooLargeToMeanAnythingAreReadWithABound) {
     EXPECT_EQ(d.mode_state(1035), -1);
     EXPECT_EQ(d.replies(), 4u);
 }
+

@@ -7,9 +7,11 @@
 #include <cwchar>
 #include <iconv.h>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 #include "support/machine.h"
 #include "support/run_program.h"
@@ -30,7 +32,14 @@ std::string shell(const std::string& command) {
 class Tmux {
 public:
     explicit Tmux(const std::string& socket) : socket_(socket) {}
-    ~Tmux() { shell(tmux("kill-server") + " 2>/dev/null"); }
+    // tmux leaves its socket behind when its server is killed: it goes too, so that runs do
+    // not pile them up in tmux's own directory.
+    ~Tmux() {
+        shell(tmux("kill-server") + " 2>/dev/null");
+        const char* base = std::getenv("TMUX_TMPDIR");
+        std::string dir = std::string(base && *base ? base : "/tmp") + "/tmux-" + std::to_string(getuid());
+        std::remove((dir + "/" + socket_).c_str());
+    }
     std::string tmux(const std::string& args) const { return "tmux -L " + socket_ + " " + args; }
     std::string capture(bool escapes = false) const {
         return shell(tmux(std::string("capture-pane -p") + (escapes ? " -e" : "") + " -t vek"));

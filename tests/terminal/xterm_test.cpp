@@ -129,7 +129,8 @@ TEST(Xterm, KeypadKeepsItsOwnKeys) {
     Shot s;
     EXPECT_TRUE(term.wait_for([&](const Shot& shot) { return picture_difference(shot, start) == 0; }, 10000, &s));
     term.keys({"Insert", "Return", "Return", "KP_1", "KP_2", "KP_Add", "1"});
-    EXPECT_TRUE(term.wait_for([&](const Shot& shot) { return picture_difference(shot, typed) == 0; }, 10000, &s))
+    // The display-name editor's cursor blinks: either phase will do.
+    EXPECT_TRUE(term.wait_for([&](const Shot& shot) { return shows_picture(shot, typed, BORDER, BORDER); }, 10000, &s))
         << picture_difference(s, typed) << " pixels differ";
     term.keys({"Escape"});
     EXPECT_NE(term.leave(5000), -1);

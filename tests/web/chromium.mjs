@@ -1,7 +1,7 @@
 // Chromium driven through the DevTools protocol over a pipe (--remote-debugging-pipe): no
 // package beyond Node's own, no port to find or to clash with.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, existsSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 
@@ -30,8 +30,13 @@ function groupAlive(group) {
 export class Browser {
   // profile: a user data directory to use and keep (a new one, removed at close, by default).
   static async launch(executable, { extraArgs = [], profile = null } = {}) {
-    const keepProfile = profile !== null;
-    if (!keepProfile) profile = mkdtempSync(path.join(tmpdir(), 'vek-chromium-'));
+    // A directory of this browser's own, removed at close: the profile (unless one is given)
+    // and Chromium's temporary files, among them the singleton socket directory it makes in
+    // TMPDIR and leaves there after every run.
+    const scratch = mkdtempSync(path.join(tmpdir(), 'vek-chromium-'));
+    const temporary = path.join(scratch, 'tmp');
+    mkdirSync(temporary);
+    if (profile === null) profile = path.join(scratch, 'profile');
     const args = [
       '--headless',
       '--disable-gpu',
@@ -55,15 +60,19 @@ export class Browser {
     if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
     args.push('about:blank');
     // A process group of its own: closing waits for every helper process Chromium started.
-    const child = spawn(executable, args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });
-    const browser = new Browser(child, keepProfile ? null : profile);
+    const child = spawn(executable, args, {
+      stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'],
+      detached: true,
+      env: { ...process.env, TMPDIR: temporary },
+    });
+    const browser = new Browser(child, scratch);
     await browser.send('Target.setDiscoverTargets', { discover: true });
     return browser;
   }
 
-  constructor(child, profile) {
+  constructor(child, scratch) {
     this.child = child;
-    this.profile = profile;
+    this.scratch = scratch;
     this.nextId = 1;
     this.pending = new Map();
     this.listeners = [];
@@ -163,7 +172,7 @@ export class Browser {
       await new Promise((r) => setTimeout(r, 50));
     }
     // Helper processes may still be writing into the profile for a moment.
-    if (this.profile) rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    rmSync(this.scratch, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
 

@@ -38,7 +38,9 @@ namespace {
 constexpr long FIRST_FRAME_WAIT_MS = 8;
 constexpr long LEAVING_WAIT_MS = 150;
 // The rest of an escape sequence after a lone ESC arrives within this time, or it was Esc.
-constexpr int ESCAPE_WAIT_MS = 30;
+// mlterm writes the ESC of an Alt key and the key in two writes, which a loaded machine can
+// hold apart for tens of milliseconds; a lone Esc is still taken at once to the eye.
+constexpr int ESCAPE_WAIT_MS = 100;
 // A burst of refused keys rings the bell once.
 constexpr long BELL_GAP_MS = 100;
 // The redraw key: Ctrl-L, which none of the program's dialogs uses.
@@ -508,15 +510,19 @@ private:
         // The end of the input, or input that cannot be read: as a hang-up.
         if (n <= 0) hang_up();
         decoder_.feed(buf, size_t(n));
-        // A lone ESC: wait a moment for the rest of a sequence before taking it as Esc.
-        if (decoder_.has_pending()) {
+        // A lone ESC: wait a moment for the rest of a sequence before taking it as Esc. What
+        // comes may end in another lone ESC (Esc, then Alt-X from a terminal that writes the
+        // ESC of an Alt key by itself, as mlterm does): that one waits for its rest too.
+        while (decoder_.has_pending()) {
             pollfd p{STDIN_FILENO, POLLIN, 0};
-            if (poll(&p, 1, ESCAPE_WAIT_MS) > 0 && !(p.revents & POLLNVAL)) {
-                n = read(STDIN_FILENO, buf, sizeof buf);
-                if (n > 0) decoder_.feed(buf, size_t(n));
-            }
-            if (decoder_.has_pending()) decoder_.flush_pending_escape();
+            int r = poll(&p, 1, ESCAPE_WAIT_MS);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0 || (p.revents & POLLNVAL)) break;
+            n = read(STDIN_FILENO, buf, sizeof buf);
+            if (n <= 0) break;
+            decoder_.feed(buf, size_t(n));
         }
+        if (decoder_.has_pending()) decoder_.flush_pending_escape();
         for (const TerminalKey& k : decoder_.take_keys()) waiting_.push_back(k);
         take_answers();
         return true;

@@ -357,9 +357,9 @@ size_t TerminalKeyDecoder::decode(bool final_flush) {
             return end + 2;
         }
     }
-    // ESC before ESC is the Esc key, and the second starts what follows: keys typed ahead (or
-    // bunched by a slow link) come in one read, and Esc then Alt-X, or Esc twice, must stay
-    // two keys. Alt-Esc, which a terminal may send as ESC ESC, has no use in the program.
+    // ESC ESC: keys typed ahead while the program was busy arrive in one read, so this is Esc
+    // and then whatever the second ESC begins (Alt-X, a cursor key, another Esc). Taking it as
+    // Alt-Esc, which means nothing here, would turn Esc, Alt-X into Alt-Esc and a plain x.
     if (c1 == 0x1B) {
         add_char(0x1B, 0);
         return 1;
