@@ -416,10 +416,10 @@ TEST(FontgenCompare, CountsWhatTheMeasureCounts) {
         std::vector<std::string> args;
         std::string says;
     };
-    // The figures of the shipped fonts against their sources: 10,944 and 515 identical.
+    // The figures of the shipped fonts against their sources: 10,944 and 513 identical.
     for (const Case& c : {Case{{HOME + "/VEK.KOR", UNIFONT}, "11,172 characters, 228 drawn otherwise"},
                           Case{{HOME + "/VEK.KOR", UNIFONT}, "mean 0.31, worst 28"},
-                          Case{{HOME + "/GULIM.KOR", GULIM_PCF, "--ks", "--differences"}, "2,350 characters, 1,835 drawn otherwise"},
+                          Case{{HOME + "/GULIM.KOR", GULIM_PCF, "--ks", "--differences"}, "2,350 characters, 1,837 drawn otherwise"},
                           Case{{HOME + "/GULIM.KOR", GULIM_PCF, "--ks"}, "mean 6.76, worst 83"},
                           Case{{HOME + "/VEK.KOR", HOME + "/VEK.KOR"}, "11,172 characters, 0 drawn otherwise"},
                           Case{{HOME + "/VEK.ENG", HOME + "/FIXED.ENG"}, "221 characters"}}) {

@@ -175,6 +175,33 @@ TEST(Reading, UnifontComposedFontReadsTheNieunWordsNearlyAsWellAsUnifont) {
     EXPECT_GE(f.share, s.share - 5.0);
 }
 
+// Dotum on the words full of ㅜ over a final ㄴ. Baekmuk draws ㅜ's bar a row lower over ㄴ ㅁ
+// ㅂ ㅅ ㅇ than over ㄱ ㄹ, and the reader's fit of the one initial-plus-ㅜ part all finals
+// share, each pixel by its syllables' votes, kept the bar dotted in every ㅜ with a final
+// (운 분 with gaps): the font read these words 86.5 % (lines of 23, 30 and 37) where its
+// source reads 95.5. With the bar whole in one row it reads 89.5. The margin, 7.5 points,
+// lies between the two.
+TEST(Reading, DotumReadsTheNieunWordsWithUsBarWhole) {
+    if (!have_tesseract())
+        GTEST_SKIP() << "tesseract with its Korean data (tesseract-ocr, tesseract-ocr-kor), ImageMagick's convert or "
+                        "python3 is missing: scripts/install-deps.sh test installs them";
+    TempDir dir;
+    const std::string work = dir.path(), text = std::string(VEK_SOURCE_DIR) + "/tests/fonts/data/reading-nieun.txt";
+    auto font = std::async(std::launch::async,
+                           [&] { return read_text(std::string(VEK_HOME_DIR) + "/DOTUM.KOR", text, work, {}, "23,30,37"); });
+    auto source = std::async(std::launch::async, [&] {
+        return read_text("/usr/share/fonts/X11/75dpi/dotum16.pcf.gz", text, work, {"--unscaled"}, "23,30,37");
+    });
+    const Reading f = font.get(), s = source.get();
+    for (const Reading* r : {&f, &s}) {
+        EXPECT_EQ(r->failure, "");
+        EXPECT_GT(r->total, 100);
+    }
+    std::printf("DOTUM.KOR, the nieun words: source %.1f %%, font %.1f %%\n", s.share, f.share);
+    EXPECT_GT(s.share, 85.0) << "the reader should read the source itself well";
+    EXPECT_GE(f.share, s.share - 7.5);
+}
+
 // The syllables of ㅏ with a final, each standing alone (so the reader's language model
 // cannot guess them from a word), in the four Baekmuk fonts. The reader's fit of the shared
 // initial-plus-vowel parts set each pixel by its syllables' votes, and where Baekmuk draws a

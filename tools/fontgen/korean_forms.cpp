@@ -706,6 +706,18 @@ std::vector<uint8_t> build_glyph_table(const KoreanSource& src, const FinalSets&
         give_final_strokes_to_parts(best, uses, PAIRS);
         best = solve_pieces_for_reading(PAIRS + 2 * 27, uses, best);
         restore_lost_strokes(best, uses, 0, PAIRS, LOST_STROKE_COST);
+        // ㅜ's and ㅠ's bar, which Baekmuk draws a row lower over some finals than over
+        // others, whole in one row, the finals then settling to the parts (lost_strokes.h).
+        // Tesseract, Batang / Gulim / Dotum / Headline, lines of 23, 30 and 37: prose 93.4 /
+        // 92.0 / 93.7 / 91.0 before, 93.8 / 93.0 / 93.8 / 91.0 after; the words of ㅜ over ㄴ
+        // 90.1 / 90.0 / 86.5 / 89.8 before, 89.2 / 90.0 / 89.5 / 90.6 after (in lines of 26
+        // and 33 89.3 / 84.0 / 86.9 / 89.2 to 91.0 / 84.0 / 89.2 / 89.5). Without the finals
+        // settling again the prose read 93.6 / 92.0 / 93.9 / 91.0.
+        std::vector<int> bar_parts;
+        for (int i = 1; i < 20; ++i)
+            for (int v : {14, 18}) bar_parts.push_back((i - 1) * 21 + v - 1);
+        restore_moved_bars(best, uses, bar_parts);
+        best = solve_pieces_for_reading(PAIRS + 2 * 27, uses, best, 30, PAIRS);
     }
     if (legible && !loose && whole_source)
         best = legible_from_reading_fit(src, jamo, uses, best, sets);

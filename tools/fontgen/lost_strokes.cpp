@@ -1,6 +1,8 @@
 #include "lost_strokes.h"
 
 #include <array>
+#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -75,5 +77,58 @@ void restore_lost_strokes(std::vector<Glyph16>& pieces, const std::vector<PieceU
             }
         }
         if (!changed) break;
+    }
+}
+
+namespace {
+
+int lit_in_row(const Glyph16& g, int y) { return count_bits(uint64_t(g[size_t(2 * y)]) << 8 | g[size_t(2 * y + 1)]); }
+
+// A syllable's bar: its fullest row between rows 4 and 10 with at least min_bar pixels, -1 if none.
+int bar_row(const Glyph16& g, int min_bar) {
+    int row = -1, most = min_bar - 1;
+    for (int y = 4; y <= 10; ++y)
+        if (lit_in_row(g, y) > most) most = lit_in_row(g, y), row = y;
+    return row;
+}
+
+}  // namespace
+
+void restore_moved_bars(std::vector<Glyph16>& pieces, const std::vector<PieceUse>& uses, const std::vector<int>& parts,
+                        int min_bar) {
+    for (int p : parts) {
+        Glyph16& part = pieces[size_t(p)];
+        std::vector<std::pair<const Glyph16*, int>> bars;
+        int syllables_at[16] = {};
+        for (const PieceUse& u : uses) {
+            if (u.piece[0] != p && u.piece[1] != p && u.piece[2] != p) continue;
+            const int row = bar_row(*u.target, min_bar);
+            bars.push_back({u.target, row});
+            if (row >= 0) ++syllables_at[row];
+        }
+        // The row the part keeps: of the rows its syllables draw the bar in, the one where the
+        // part has most of it (the fit's choice), then the one most syllables draw it in.
+        int bar = -1;
+        for (int y = 4; y <= 10; ++y)
+            if (syllables_at[y] &&
+                (bar < 0 || lit_in_row(part, y) > lit_in_row(part, bar) ||
+                 (lit_in_row(part, y) == lit_in_row(part, bar) && syllables_at[y] > syllables_at[bar])))
+                bar = y;
+        if (bar < 0) continue;
+        int votes[16] = {};
+        for (const auto& [target, row] : bars)
+            if (row >= 0 && std::abs(row - bar) <= 1)
+                for (int x = 0; x < 16; ++x) votes[x] += lit(*target, row, x);
+        for (int x = 0; x < 16; ++x)
+            if (2 * votes[x] >= int(bars.size())) light(part, bar, x);
+        // What is left of the bar in the rows beside it, where fewer than half of the
+        // syllables have ink, goes: dots over and under the whole bar.
+        for (int y = bar - 1; y <= bar + 1; y += 2)
+            for (int x = 0; x < 16; ++x) {
+                if (!lit(part, y, x) || !lit(part, bar, x)) continue;
+                int inked = 0;
+                for (const auto& b : bars) inked += lit(*b.first, y, x);
+                if (2 * inked < int(bars.size())) part[size_t(2 * y + x / 8)] &= uint8_t(~(1 << (7 - x % 8)));
+            }
     }
 }

@@ -16,3 +16,14 @@
 // first to end - 1 change.
 void restore_lost_strokes(std::vector<Glyph16>& pieces, const std::vector<PieceUse>& uses, int first, int end,
                           int lost_cost, int max_rounds = 4);
+
+// A level bar the source draws a row higher or lower from syllable to syllable (Baekmuk
+// Dotum's ㅜ over the different finals: row 7 over ㄱ ㄹ, row 8 over ㄴ ㅁ ㅂ ㅅ ㅇ) splits
+// each pixel's vote between two rows, and the part keeps a dotted bar in neither. Each of
+// parts keeps the bar in one of the rows its syllables draw it in (a syllable's bar: its
+// fullest row of rows 4-10, of at least min_bar pixels), the one where the part already has
+// most of it; a pixel of that row is lit where at least half of the part's syllables draw
+// their bar, in that row or the next, through that column, and what the part keeps of it in
+// the rows beside it goes where fewer than half of them have ink there.
+void restore_moved_bars(std::vector<Glyph16>& pieces, const std::vector<PieceUse>& uses, const std::vector<int>& parts,
+                        int min_bar = 8);
