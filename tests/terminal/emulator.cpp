@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -44,18 +45,40 @@ void Emulator::keys(const std::vector<std::string>& keys) {
     for (const std::string& k : keys) x_.xdotool({"key", "--delay", "30", k});
 }
 
+// The program's end is what Alt-X y asks for; the emulator closes its window when it notices.
+// mlterm (3.9) notices late: it reaps its child in a SIGCHLD handler and closes the window
+// only when its select loop next wakes, and it holds the pty's other end open itself, so no
+// hang-up wakes it. A child that ends just before mlterm blocks leaves it open until some X
+// event comes (seen under load: the program gone, mlterm in select for good). So once the
+// program has ended, a lone Shift (it types nothing) wakes the emulator, again while it stays.
 int Emulator::leave(int timeout_ms) {
     keys({"alt+x"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     keys({"y"});
-    return process_.wait(timeout_ms);
+    auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        int status = process_.wait(50);
+        if (status != -1 || Clock::now() >= end) return status;
+        if (child_ids().empty()) {
+            std::fprintf(stderr, "[the program has ended, the emulator is still open: woken with a Shift key]\n");
+            x_.xdotool({"key", "shift"});
+            status = process_.wait(200);
+            if (status != -1) return status;
+        }
+    }
+}
+
+std::vector<std::string> Emulator::child_ids() const {
+    std::string pid = std::to_string(process_.pid());
+    std::ifstream in("/proc/" + pid + "/task/" + pid + "/children");
+    std::vector<std::string> ids;
+    for (std::string child; in >> child;) ids.push_back(child);
+    return ids;
 }
 
 std::string Emulator::children() const {
-    std::string pid = std::to_string(process_.pid());
-    std::ifstream in("/proc/" + pid + "/task/" + pid + "/children");
-    std::string list, child;
-    while (in >> child) {
+    std::string list;
+    for (const std::string& child : child_ids()) {
         std::ifstream name("/proc/" + child + "/comm");
         std::string comm;
         name >> comm;

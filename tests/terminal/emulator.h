@@ -33,6 +33,9 @@ public:
     std::string children() const;
 
 private:
+    // The emulator's child processes (ids), from /proc; empty once it has reaped the program.
+    std::vector<std::string> child_ids() const;
+
     XSession& x_;
     ChildProcess process_;
     Window window_ = 0;
