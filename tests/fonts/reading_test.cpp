@@ -36,6 +36,7 @@ bool have_tesseract() {
 
 const std::string PROSE = std::string(VEK_SOURCE_DIR) + "/tests/fonts/data/reading-prose.txt";
 const std::string A_FINALS = std::string(VEK_SOURCE_DIR) + "/tests/fonts/data/reading-a-finals.txt";
+const std::string NIEUN = std::string(VEK_SOURCE_DIR) + "/tests/fonts/data/reading-nieun.txt";
 
 struct Reading {
     double share = -1;  // percent of the prose's syllables read right
@@ -67,6 +68,32 @@ Reading read_text(const std::string& font, const std::string& text, const std::s
 
 Reading read_prose(const std::string& font, const std::string& directory, const std::vector<std::string>& options = {}) {
     return read_text(font, PROSE, directory, options, "30");
+}
+
+struct NearSource {
+    std::string font, source, text;
+    std::vector<std::string> source_options = {};  // "--unscaled" for a bitmap source
+    std::string per_line = "30";
+    int min_total = 100;         // syllables the text must give, read in both
+    double source_floor = 85.0;  // the reader must read the source itself this well
+    double margin = 0.0;         // the font may read this many points below its source
+};
+
+// Reads the text in the font and in its source side by side, and expects the font within the
+// margin of the source.
+void expect_reads_near_source(const NearSource& c) {
+    TempDir dir;
+    const std::string work = dir.path();
+    auto font = std::async(std::launch::async, [&] { return read_text(c.font, c.text, work, {}, c.per_line); });
+    auto source = std::async(std::launch::async, [&] { return read_text(c.source, c.text, work, c.source_options, c.per_line); });
+    const Reading f = font.get(), s = source.get();
+    for (const Reading* r : {&f, &s}) {
+        EXPECT_EQ(r->failure, "") << c.font;
+        EXPECT_GT(r->total, c.min_total) << c.font;
+    }
+    std::printf("%s: source %.1f %%, font %.1f %%\n", c.font.c_str(), s.share, f.share);
+    EXPECT_GT(s.share, c.source_floor) << c.font << ": the reader should read the source itself well";
+    EXPECT_GE(f.share, s.share - c.margin) << c.font;
 }
 
 struct ReadCase {
@@ -136,18 +163,12 @@ TEST(Reading, UnifontComposedFontReadsNearlyAsWellAsUnifont) {
     if (!have_tesseract())
         GTEST_SKIP() << "tesseract with its Korean data (tesseract-ocr, tesseract-ocr-kor), ImageMagick's convert or "
                         "python3 is missing: scripts/install-deps.sh test installs them";
-    TempDir dir;
-    const std::string work = dir.path();
-    auto font = std::async(std::launch::async, [&] { return read_prose(std::string(VEK_HOME_DIR) + "/UNIGLYPH.KOR", work); });
-    auto source = std::async(std::launch::async, [&] { return read_prose("/usr/share/unifont/unifont.hex", work); });
-    const Reading f = font.get(), s = source.get();
-    for (const Reading* r : {&f, &s}) {
-        EXPECT_EQ(r->failure, "");
-        EXPECT_GT(r->total, 1000);
-    }
-    std::printf("UNIGLYPH.KOR: Unifont %.1f %%, font %.1f %%\n", s.share, f.share);
-    EXPECT_GT(s.share, 90.0) << "the reader should read Unifont itself well";
-    EXPECT_GE(f.share, s.share - 2.0);
+    expect_reads_near_source({.font = std::string(VEK_HOME_DIR) + "/UNIGLYPH.KOR",
+                              .source = "/usr/share/unifont/unifont.hex",
+                              .text = PROSE,
+                              .min_total = 1000,
+                              .source_floor = 90.0,
+                              .margin = 2.0});
 }
 
 // The same font on words full of ㅜ over a final ㄴ (운 문 분 준 군 눈 둔 순), where its final
@@ -160,19 +181,11 @@ TEST(Reading, UnifontComposedFontReadsTheNieunWordsNearlyAsWellAsUnifont) {
     if (!have_tesseract())
         GTEST_SKIP() << "tesseract with its Korean data (tesseract-ocr, tesseract-ocr-kor), ImageMagick's convert or "
                         "python3 is missing: scripts/install-deps.sh test installs them";
-    TempDir dir;
-    const std::string work = dir.path(), text = std::string(VEK_SOURCE_DIR) + "/tests/fonts/data/reading-nieun.txt";
-    auto font = std::async(std::launch::async,
-                           [&] { return read_text(std::string(VEK_HOME_DIR) + "/UNIGLYPH.KOR", text, work, {}, "23,30,37"); });
-    auto source = std::async(std::launch::async, [&] { return read_text("/usr/share/unifont/unifont.hex", text, work, {}, "23,30,37"); });
-    const Reading f = font.get(), s = source.get();
-    for (const Reading* r : {&f, &s}) {
-        EXPECT_EQ(r->failure, "");
-        EXPECT_GT(r->total, 100);
-    }
-    std::printf("UNIGLYPH.KOR, the nieun words: Unifont %.1f %%, font %.1f %%\n", s.share, f.share);
-    EXPECT_GT(s.share, 85.0) << "the reader should read Unifont itself well";
-    EXPECT_GE(f.share, s.share - 5.0);
+    expect_reads_near_source({.font = std::string(VEK_HOME_DIR) + "/UNIGLYPH.KOR",
+                              .source = "/usr/share/unifont/unifont.hex",
+                              .text = NIEUN,
+                              .per_line = "23,30,37",
+                              .margin = 5.0});
 }
 
 // Dotum on the words full of ㅜ over a final ㄴ. Baekmuk draws ㅜ's bar a row lower over ㄴ ㅁ
@@ -185,21 +198,12 @@ TEST(Reading, DotumReadsTheNieunWordsWithUsBarWhole) {
     if (!have_tesseract())
         GTEST_SKIP() << "tesseract with its Korean data (tesseract-ocr, tesseract-ocr-kor), ImageMagick's convert or "
                         "python3 is missing: scripts/install-deps.sh test installs them";
-    TempDir dir;
-    const std::string work = dir.path(), text = std::string(VEK_SOURCE_DIR) + "/tests/fonts/data/reading-nieun.txt";
-    auto font = std::async(std::launch::async,
-                           [&] { return read_text(std::string(VEK_HOME_DIR) + "/DOTUM.KOR", text, work, {}, "23,30,37"); });
-    auto source = std::async(std::launch::async, [&] {
-        return read_text("/usr/share/fonts/X11/75dpi/dotum16.pcf.gz", text, work, {"--unscaled"}, "23,30,37");
-    });
-    const Reading f = font.get(), s = source.get();
-    for (const Reading* r : {&f, &s}) {
-        EXPECT_EQ(r->failure, "");
-        EXPECT_GT(r->total, 100);
-    }
-    std::printf("DOTUM.KOR, the nieun words: source %.1f %%, font %.1f %%\n", s.share, f.share);
-    EXPECT_GT(s.share, 85.0) << "the reader should read the source itself well";
-    EXPECT_GE(f.share, s.share - 7.5);
+    expect_reads_near_source({.font = std::string(VEK_HOME_DIR) + "/DOTUM.KOR",
+                              .source = "/usr/share/fonts/X11/75dpi/dotum16.pcf.gz",
+                              .text = NIEUN,
+                              .source_options = {"--unscaled"},
+                              .per_line = "23,30,37",
+                              .margin = 7.5});
 }
 
 // The syllables of ㅏ with a final, each standing alone (so the reader's language model
